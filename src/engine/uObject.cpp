@@ -1,0 +1,3 @@
+#include "uObject.h"
+
+namespace huetap {} // namespace huetap

@@ -1,0 +1,24 @@
+#include "Desktop.h"
+
+#include <stdexcept>
+
+namespace huetap {
+
+namespace {
+std::unique_ptr<Desktop>& slot() {
+    static std::unique_ptr<Desktop> current;
+    return current;
+}
+} // namespace
+
+Desktop& desktop() {
+    if (!slot())
+        throw std::logic_error("no desktop installed");
+    return *slot();
+}
+
+void setDesktop(std::unique_ptr<Desktop> d) { slot() = std::move(d); }
+
+bool hasDesktop() { return slot() != nullptr; }
+
+} // namespace huetap

@@ -1,0 +1,101 @@
+#pragma once
+// The desktop services the program calls, behind one interface so that the
+// search, the click engine and the windows run against the real screen (one
+// backend per platform) or against an in-memory desktop in tests.
+//
+// Coordinates are pixels of the screen (the X screen's root window on X11),
+// origin at the top-left corner, X to the right, Y downwards.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace huetap {
+
+struct ScreenPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
+// Mouse button transitions, one per mouseEvent() call.
+enum MouseEventFlags : uint32_t {
+    MOUSEEVENTF_LEFTDOWN = 0x0002,
+    MOUSEEVENTF_LEFTUP = 0x0004,
+    MOUSEEVENTF_RIGHTDOWN = 0x0008,
+    MOUSEEVENTF_RIGHTUP = 0x0010,
+    MOUSEEVENTF_MIDDLEDOWN = 0x0020,
+    MOUSEEVENTF_MIDDLEUP = 0x0040,
+};
+
+// Hotkey modifiers and the virtual keys the program binds.
+enum HotKeyModifiers : uint32_t {
+    MOD_ALT = 0x0001,
+    MOD_CONTROL = 0x0002,
+    MOD_SHIFT = 0x0004,
+    MOD_WIN = 0x0008,
+};
+constexpr uint32_t VK_F1 = 112; // VK_F1 .. VK_F12 are 112 .. 123
+constexpr uint32_t VK_F12 = 123;
+
+enum class CaptureResult {
+    Ok,
+    GrabFailed,    // the screen could not be read at all
+    ExtractFailed, // the screen was read but its pixels could not be delivered
+};
+
+class Desktop {
+public:
+    using HotKeyHandler = std::function<void(int32_t id, uint32_t modifiers, uint32_t vk)>;
+
+    virtual ~Desktop() = default;
+
+    // Current size of the screen in pixels; 0 when unknown.
+    virtual int32_t screenWidth() = 0;
+    virtual int32_t screenHeight() = 0;
+
+    // Copies the rectangle (left, top, width, height) of the screen into
+    // `bits` as `height` rows of `lineWidth` bytes, bottom row first, each
+    // pixel three bytes blue, green, red. The part of the rectangle that lies
+    // beyond the screen is left as it is in `bits`. Row fill bytes are not
+    // written. width and height are at least 1, left and top on the screen.
+    virtual CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height,
+                                  uint8_t* bits, int32_t lineWidth) = 0;
+
+    // Colour value ($00BBGGRR) of one screen pixel; 0 when it cannot be read.
+    virtual uint32_t pixel(int32_t x, int32_t y) = 0;
+
+    // Cursor position; false (and the point untouched) when it cannot be read.
+    virtual bool cursorPos(ScreenPoint& p) = 0;
+    virtual bool setCursorPos(int32_t x, int32_t y) = 0;
+
+    // One button transition (one MOUSEEVENTF_* flag) where the cursor is.
+    // x and y are passed along but move nothing.
+    virtual bool mouseEvent(uint32_t flags, int32_t x, int32_t y) = 0;
+
+    // Ids for hotkeys: the same name gives the same id for the process' life.
+    virtual int32_t addAtom(const std::string& name) = 0;
+    // A global hotkey; false when it cannot be had (another program holds it).
+    virtual bool registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) = 0;
+    virtual bool unregisterHotKey(int32_t id) = 0;
+    // Called on the GUI thread with the modifiers and key of a hotkey press.
+    virtual void setHotKeyHandler(HotKeyHandler handler) = 0;
+
+    // A value that changes quickly, to seed random draws.
+    virtual uint32_t clockSeed() = 0;
+    // Local time of day in milliseconds since midnight.
+    virtual int32_t timeOfDayMs() = 0;
+    virtual void sleepMs(int32_t ms) = 0;
+};
+
+// The desktop the program uses. set() takes ownership; tests install a fake.
+Desktop& desktop();
+void setDesktop(std::unique_ptr<Desktop> d);
+bool hasDesktop();
+
+// Made by each backend library: the real desktop of this platform, or null
+// with a reason in `error` when it cannot be reached (no X display, ...).
+std::unique_ptr<Desktop> createPlatformDesktop(std::string& error);
+
+} // namespace huetap

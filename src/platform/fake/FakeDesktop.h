@@ -1,0 +1,77 @@
+#pragma once
+// An in-memory desktop for tests: a screen of pixels that tests set, a cursor,
+// a log of button events and cursor moves, hotkeys that tests fire, and a
+// clock that tests set.
+
+#include "platform/Desktop.h"
+
+#include <map>
+#include <vector>
+
+namespace huetap {
+
+class FakeDesktop : public Desktop {
+public:
+    struct Event {
+        enum Kind { Move, Button } kind;
+        uint32_t flags; // MOUSEEVENTF_* for Button, 0 for Move
+        ScreenPoint at; // the cursor at the time of the event
+        bool operator==(const Event&) const = default;
+    };
+    struct HotKey {
+        uint32_t modifiers;
+        uint32_t vk;
+    };
+
+    FakeDesktop(int32_t width = 1024, int32_t height = 768, uint32_t fill = 0);
+
+    // Test controls.
+    void resize(int32_t width, int32_t height, uint32_t fill = 0);
+    void setPixel(int32_t x, int32_t y, uint32_t colour); // colour value $00BBGGRR
+    void fillRect(int32_t left, int32_t top, int32_t width, int32_t height, uint32_t colour);
+    uint32_t pixelAt(int32_t x, int32_t y) const;
+    void failCapture(CaptureResult r) { captureFailure_ = r; }
+    void holdHotKey(uint32_t modifiers, uint32_t vk); // another program holds it
+    // Fires a key press as the desktop would: only a registered combination
+    // reaches the handler. Returns whether it did.
+    bool pressHotKey(uint32_t modifiers, uint32_t vk);
+    void setTimeOfDayMs(int32_t ms) { timeOfDay_ = ms; }
+    void setClockSeed(uint32_t seed) { seed_ = seed; }
+
+    std::vector<Event> events;           // cursor moves and button events in order
+    std::map<int32_t, HotKey> hotKeys;   // registered, by id
+    std::vector<int32_t> sleeps;         // every sleepMs() argument
+    int captureCount = 0;
+    int pixelReads = 0;
+    ScreenPoint cursor;
+
+    // Desktop
+    int32_t screenWidth() override { return width_; }
+    int32_t screenHeight() override { return height_; }
+    CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height,
+                          uint8_t* bits, int32_t lineWidth) override;
+    uint32_t pixel(int32_t x, int32_t y) override;
+    bool cursorPos(ScreenPoint& p) override;
+    bool setCursorPos(int32_t x, int32_t y) override;
+    bool mouseEvent(uint32_t flags, int32_t x, int32_t y) override;
+    int32_t addAtom(const std::string& name) override;
+    bool registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) override;
+    bool unregisterHotKey(int32_t id) override;
+    void setHotKeyHandler(HotKeyHandler handler) override { handler_ = std::move(handler); }
+    uint32_t clockSeed() override { return seed_++; }
+    int32_t timeOfDayMs() override { return timeOfDay_; }
+    void sleepMs(int32_t ms) override { sleeps.push_back(ms); }
+
+private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint32_t> screen_; // colour values, row-major from the top
+    CaptureResult captureFailure_ = CaptureResult::Ok;
+    std::map<std::string, int32_t> atoms_;
+    std::vector<HotKey> held_;
+    HotKeyHandler handler_;
+    uint32_t seed_ = 1;
+    int32_t timeOfDay_ = 12 * 3600 * 1000;
+};
+
+} // namespace huetap

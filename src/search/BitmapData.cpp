@@ -1,0 +1,194 @@
+#include "BitmapData.h"
+
+#include "platform/Desktop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace huetap {
+
+int32_t ScreenWidth = 0;
+int32_t ScreenHeight = 0;
+
+void ReadScreenSize() {
+    ScreenWidth = desktop().screenWidth();
+    ScreenHeight = desktop().screenHeight();
+}
+
+namespace {
+
+const char* const kNoMemory = "内存不足！";
+const char* const kNoStream = "没有指定数据流！";
+const char* const kBadFormat = "错误的数据格式！";
+const char* const kShortRead = "读取的数据不完整！";
+const char* const kGrabFailed = "截图失败！";
+const char* const kExtractFailed = "提取数据失败！";
+
+// Fresh pages cost far more than the scan of a frame, and every screen search
+// makes and frees a buffer of the same size, so the memory of the last freed
+// buffer is kept for the next one that fits in it.
+struct SpareBlock {
+    uint8_t* bits = nullptr;
+    size_t size = 0;
+    ~SpareBlock() { std::free(bits); }
+};
+thread_local SpareBlock spare;
+
+uint8_t* obtainBlock(size_t size, size_t& blockSize) {
+    if (spare.bits && spare.size >= size) {
+        blockSize = spare.size;
+        return std::exchange(spare.bits, nullptr);
+    }
+    blockSize = size;
+    return static_cast<uint8_t*>(std::malloc(size));
+}
+
+void returnBlock(uint8_t* bits, size_t size) {
+    if (!bits)
+        return;
+    if (spare.bits && spare.size >= size) {
+        std::free(bits);
+        return;
+    }
+    std::free(spare.bits);
+    spare.bits = bits;
+    spare.size = size;
+}
+
+uint32_t le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Reads and drops `count` bytes; false when the stream ends first.
+bool skip(TStream& stream, uint64_t count) {
+    uint8_t scratch[4096];
+    while (count > 0) {
+        const int64_t want = static_cast<int64_t>(std::min<uint64_t>(count, sizeof scratch));
+        const int64_t got = stream.Read(scratch, want);
+        if (got != want)
+            return false;
+        count -= static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+bool SameColor(uint32_t a, uint32_t b, const TBDTolerance& t) {
+    const int32_t limits[3] = {t.Blue, t.Green, t.Red};
+    for (int shift = 0, c = 0; c < 3; ++c, shift += 8) {
+        const int32_t d = static_cast<int32_t>((a >> shift) & 0xFF) -
+                          static_cast<int32_t>((b >> shift) & 0xFF);
+        if (d > limits[c] || d < -limits[c])
+            return false;
+    }
+    return true;
+}
+
+TBDBitmapData::~TBDBitmapData() { Clear(); }
+
+void TBDBitmapData::ReleaseMemory() {
+    returnBlock(FBits, blockSize_);
+    FBits = nullptr;
+    blockSize_ = 0;
+    FCapacity = 0;
+}
+
+bool TBDBitmapData::SetSize(int32_t width, int32_t height) {
+    FError.clear();
+    if (width == FWidth && height == FHeight)
+        return true;
+    // Row geometry in 64 bits: a size that does not fit the 32-bit fields, or
+    // a negative one, can never be held and is refused as lack of memory.
+    const int64_t lineWidth = (static_cast<int64_t>(width) * 3 + 3) & ~int64_t{3};
+    const int64_t size = lineWidth * height;
+    if (width < 0 || height < 0 || size > std::numeric_limits<int32_t>::max()) {
+        Clear();
+        FError = kNoMemory;
+        return false;
+    }
+    FWidth = width;
+    FHeight = height;
+    FLineWidth = static_cast<int32_t>(lineWidth);
+    FLineGap = FLineWidth - 3 * width;
+    FSize = static_cast<int32_t>(size);
+    if (FSize <= FCapacity)
+        return true;
+    ReleaseMemory();
+    FBits = obtainBlock(static_cast<size_t>(FSize), blockSize_);
+    if (!FBits) {
+        Clear();
+        FError = kNoMemory;
+        return false;
+    }
+    FCapacity = FSize;
+    return true;
+}
+
+void TBDBitmapData::Clear() {
+    FWidth = FHeight = FLineWidth = FLineGap = FSize = 0;
+    FKeyColor = -1;
+    ReleaseMemory();
+    FError.clear();
+}
+
+bool TBDBitmapData::LoadFromStream(TStream* stream, int32_t keyColor) {
+    if (!stream) {
+        FError = kNoStream;
+        return false;
+    }
+    uint8_t header[54];
+    const bool complete = stream->Read(header, sizeof header) == static_cast<int64_t>(sizeof header);
+    const uint32_t offBits = le32(header + 10);
+    const auto width = static_cast<int32_t>(le32(header + 18));
+    const auto height = static_cast<int32_t>(le32(header + 22));
+    const int64_t size = ((static_cast<int64_t>(width) * 3 + 3) & ~int64_t{3}) * height;
+    if (!complete || le16(header) != 0x4D42 || le32(header + 14) != 40 ||
+        le16(header + 28) != 24 || le32(header + 30) != 0 || offBits < sizeof header ||
+        width < 0 || height < 0 || size > std::numeric_limits<int32_t>::max()) {
+        FError = kBadFormat;
+        return false;
+    }
+    FKeyColor = keyColor;
+    if (!SetSize(width, height))
+        return false;
+    // The pixel array starts at bfOffBits; the loader reads forward only.
+    if (!skip(*stream, offBits - sizeof header) ||
+        (FSize > 0 && stream->Read(FBits, FSize) != FSize)) {
+        FError = kShortRead;
+        return false;
+    }
+    FError.clear();
+    return true;
+}
+
+bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int32_t height) {
+    if (left < 0 || left >= ScreenWidth)
+        left = 0;
+    if (top < 0 || top >= ScreenHeight)
+        top = 0;
+    if (width < 1)
+        width = ScreenWidth - left;
+    if (height < 1)
+        height = ScreenHeight - top;
+    if (!SetSize(width, height))
+        return false;
+    switch (desktop().capture(left, top, FWidth, FHeight, FBits, FLineWidth)) {
+    case CaptureResult::Ok:
+        FError.clear();
+        return true;
+    case CaptureResult::GrabFailed:
+        FError = kGrabFailed;
+        return false;
+    case CaptureResult::ExtractFailed:
+        break;
+    }
+    FError = kExtractFailed;
+    return false;
+}
+
+} // namespace huetap

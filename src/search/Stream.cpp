@@ -1,0 +1,26 @@
+#include "Stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace huetap {
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    const int64_t n = std::clamp<int64_t>(Size() - pos_, 0, std::max<int64_t>(count, 0));
+    if (n > 0)
+        std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    return n;
+}
+
+void TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0)
+        return;
+    const auto end = static_cast<size_t>(pos_ + count);
+    if (end > data_.size())
+        data_.resize(end);
+    std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
+    pos_ += count;
+}
+
+} // namespace huetap
