@@ -1,10 +1,96 @@
 #include "X11Desktop.h"
 
+#include <cerrno>
+#include <ctime>
+
 namespace huetap {
 
+X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection)
+    : connection_(std::move(connection)), capture_(*connection_, true), input_(*connection_),
+      hotKeys_(*connection_) {}
+
+int32_t X11Desktop::screenWidth() {
+    int32_t width = 0, height = 0;
+    return settled(connection_->rootSize(width, height) ? width : 0);
+}
+
+int32_t X11Desktop::screenHeight() {
+    int32_t width = 0, height = 0;
+    return settled(connection_->rootSize(width, height) ? height : 0);
+}
+
+CaptureResult X11Desktop::capture(int32_t left, int32_t top, int32_t width, int32_t height,
+                                  uint8_t* bits, int32_t lineWidth) {
+    return settled(capture_.capture(left, top, width, height, bits, lineWidth));
+}
+
+uint32_t X11Desktop::pixel(int32_t x, int32_t y) {
+    // A point past the right or bottom edge is clipped away and leaves 0.
+    uint8_t bgr[4] = {};
+    if (x < 0 || y < 0 || capture_.capture(x, y, 1, 1, bgr, sizeof bgr) != CaptureResult::Ok)
+        return settled(0u);
+    return settled(uint32_t{bgr[2]} | uint32_t{bgr[1]} << 8 | uint32_t{bgr[0]} << 16);
+}
+
+bool X11Desktop::cursorPos(ScreenPoint& p) {
+    return settled(input_.cursorPos(p));
+}
+
+bool X11Desktop::setCursorPos(int32_t x, int32_t y) {
+    return settled(input_.setCursorPos(x, y));
+}
+
+bool X11Desktop::mouseEvent(uint32_t flags, int32_t, int32_t) {
+    return settled(input_.mouseEvent(flags));
+}
+
+int32_t X11Desktop::addAtom(const std::string& name) {
+    X11ErrorTrap trap(connection_->display());
+    const Atom atom = XInternAtom(connection_->display(), name.c_str(), False);
+    return settled(static_cast<int32_t>(atom));
+}
+
+bool X11Desktop::registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) {
+    return settled(hotKeys_.add(id, modifiers, vk));
+}
+
+bool X11Desktop::unregisterHotKey(int32_t id) {
+    return settled(hotKeys_.remove(id));
+}
+
+void X11Desktop::setHotKeyHandler(HotKeyHandler handler) {
+    hotKeys_.setHandler(std::move(handler));
+}
+
+uint32_t X11Desktop::clockSeed() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t ns = static_cast<uint64_t>(now.tv_sec) * 1000000000u + now.tv_nsec;
+    return static_cast<uint32_t>(ns);
+}
+
+int32_t X11Desktop::timeOfDayMs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
+           static_cast<int32_t>(now.tv_nsec / 1000000);
+}
+
+void X11Desktop::sleepMs(int32_t ms) {
+    if (ms <= 0)
+        return;
+    timespec left{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
 std::unique_ptr<Desktop> createPlatformDesktop(std::string& error) {
-    error = "the X11 desktop is not built yet";
-    return nullptr;
+    auto connection = X11Connection::open(error);
+    if (!connection)
+        return nullptr;
+    return std::make_unique<X11Desktop>(std::move(connection));
 }
 
 } // namespace huetap

@@ -1,0 +1,72 @@
+#include "X11Input.h"
+
+#include <X11/extensions/XTest.h>
+
+namespace huetap {
+
+namespace {
+
+struct ButtonTransition {
+    uint32_t flag;
+    unsigned int button; // X button: 1 left, 2 middle, 3 right
+    bool press;
+};
+
+constexpr ButtonTransition kTransitions[] = {
+    {MOUSEEVENTF_LEFTDOWN, 1, true},   {MOUSEEVENTF_LEFTUP, 1, false},
+    {MOUSEEVENTF_RIGHTDOWN, 3, true},  {MOUSEEVENTF_RIGHTUP, 3, false},
+    {MOUSEEVENTF_MIDDLEDOWN, 2, true}, {MOUSEEVENTF_MIDDLEUP, 2, false},
+};
+
+} // namespace
+
+X11Input::X11Input(const X11Connection& connection) : connection_(connection) {
+    int eventBase, errorBase, major, minor;
+    hasXTest_ = XTestQueryExtension(connection.display(), &eventBase, &errorBase, &major, &minor);
+}
+
+X11Input::~X11Input() {
+    for (unsigned int button = 1; button <= 3; ++button)
+        if (held_ & (1u << button))
+            sendButton(button, false);
+}
+
+bool X11Input::cursorPos(ScreenPoint& p) {
+    Window root, child;
+    int rootX, rootY, winX, winY;
+    unsigned int mask;
+    X11ErrorTrap trap(connection_.display());
+    // False when the pointer is on another screen of the display.
+    if (!XQueryPointer(connection_.display(), connection_.root(), &root, &child, &rootX, &rootY,
+                       &winX, &winY, &mask))
+        return false;
+    p = {rootX, rootY};
+    return true;
+}
+
+bool X11Input::setCursorPos(int32_t x, int32_t y) {
+    XWarpPointer(connection_.display(), None, connection_.root(), 0, 0, 0, 0, x, y);
+    XFlush(connection_.display());
+    return true;
+}
+
+bool X11Input::mouseEvent(uint32_t flags) {
+    for (const ButtonTransition& t : kTransitions)
+        if (t.flag == flags)
+            return sendButton(t.button, t.press);
+    return false;
+}
+
+bool X11Input::sendButton(unsigned int button, bool press) {
+    if (!hasXTest_ ||
+        !XTestFakeButtonEvent(connection_.display(), button, press ? True : False, CurrentTime))
+        return false;
+    XFlush(connection_.display());
+    if (press)
+        held_ |= 1u << button;
+    else
+        held_ &= ~(1u << button);
+    return true;
+}
+
+} // namespace huetap
