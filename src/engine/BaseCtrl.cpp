@@ -66,6 +66,13 @@ bool TBaseCtrl::PumpKeeps(Phase phase) {
     return !released_ && phase_ == phase;
 }
 
+bool TBaseCtrl::PumpInClickTick() {
+    ProcessMessages();
+    // A Stop handled in the pump lets the tick that was under way finish its
+    // click; a new Start (a new run) or a release ends it.
+    return !released_ && phase_ != Phase::Waiting;
+}
+
 void TBaseCtrl::Increment(int32_t& n) {
     // Wraps instead of overflowing: a run may outlast 2^31 ticks.
     n = static_cast<int32_t>(static_cast<uint32_t>(n) + 1u);

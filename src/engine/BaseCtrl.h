@@ -58,6 +58,8 @@ private:
     void RunTick(void (TBaseCtrl::*tick)());
     // Pumps; false when the pump stopped, restarted or released this run.
     bool PumpKeeps(Phase phase);
+    // Pumps inside a click tick; false when the pump restarted or released the run.
+    bool PumpInClickTick();
     bool StartConditionHolds() const;
     void SwitchToClickPhase();
     bool FindPoint(ScreenPoint& point);

@@ -33,9 +33,7 @@ QString TimesCaption(int32_t count) {
 void TBaseCtrl::DoClickTimer() {
     ScreenPoint saved;
     desktop().cursorPos(saved);
-    // A stop, start or release handled in the pump ends the tick: no click
-    // after the window has come back.
-    if (!PumpKeeps(Phase::Clicking))
+    if (!PumpInClickTick())
         return;
     ScreenPoint point = saved;
     if (!FindPoint(point))
@@ -63,7 +61,7 @@ bool TBaseCtrl::FindPoint(ScreenPoint& point) {
         desktop().cursorPos(point);
         return true;
     case 1:
-        if (!PumpKeeps(Phase::Clicking))
+        if (!PumpInClickTick())
             return false;
         point = {FPointX, FPointY};
         return true;

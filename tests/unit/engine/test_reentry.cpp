@@ -55,14 +55,15 @@ TEST_F(ReentryTest, StopThenStartInOnePumpGoesOnAsTheNewRun) {
     EXPECT_TRUE(ctrl->FRunning);
 }
 
-TEST_F(ReentryTest, StopInTheClickPumpLetsNoClickFollow) {
+TEST_F(ReentryTest, StopInTheClickPumpLetsThatTickClickButNoLaterOne) {
     StartClicking();
     pump->Post([&] { window.btnStopClick(); });
     timer().Fire();
-    EXPECT_TRUE(screen->events.empty());
-    EXPECT_EQ(ctrl->FCount, 0);
-    EXPECT_EQ(window.captions, QStringList{kIdleCaption});
+    EXPECT_FALSE(screen->events.empty());
+    EXPECT_EQ(ctrl->FCount, 1);
+    EXPECT_EQ(window.captions, (QStringList{kIdleCaption, TimesCaption(1)}));
     EXPECT_FALSE(timer().Enabled());
+    EXPECT_FALSE(ctrl->FRunning);
 }
 
 TEST_F(ReentryTest, StartInTheClickPumpGoesBackToWaiting) {
