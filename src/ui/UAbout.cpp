@@ -2,7 +2,7 @@
 
 #include "ShellOpen.h"
 #include "UiFonts.h"
-#include "engine/Guard.h"
+#include "engine/Guarded.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "ShellOpen.h"
 #include "UAbout.h"
 #include "UiFonts.h"
-#include "engine/Guard.h"
+#include "engine/Guarded.h"
 
 #include <QEvent>
 #include <QMenuBar>
