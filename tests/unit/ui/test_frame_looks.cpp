@@ -1,5 +1,8 @@
 // The settings frame as the user sees it: texts, grouping, tab order, limits,
-// fonts and colours. HUETAP_SCREENSHOT=<file.png> also saves a picture of it.
+// fonts and colours. HUETAP_SCREENSHOT=<file.png> also saves a picture of it,
+// as the main window shows it; docs/images/settings-panel.png comes from
+//   export QT_QPA_PLATFORM=xcb HUETAP_SCREENSHOT=$PWD/docs/images/settings-panel.png
+//   scripts/with-xvfb.sh build/tests/unit/ui/ui_frame_looks
 
 #include "FrameTestApp.h"
 
@@ -197,7 +200,10 @@ TEST_F(Looks, FrameLeavesItsBackgroundToThePanel) {
     EXPECT_TRUE(frame->plMain->autoFillBackground());
 }
 
-bool hasBlue(const QImage& image, const QRect& area) {
+// `area` in the frame's coordinates; the picture may have more pixels.
+bool hasBlue(const QImage& image, const QRect& logical) {
+    const qreal ratio = image.devicePixelRatio();
+    const QRect area(logical.topLeft() * ratio, logical.size() * ratio);
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
@@ -218,7 +224,7 @@ TEST_F(Looks, PictureFitsTheMainWindowAndShowsTheBlueParts) {
     const QRect line(frame->Shape1->mapTo(frame.get(), QPoint(0, 0)), frame->Shape1->size());
     EXPECT_EQ(line.width(), 1);
     EXPECT_EQ(line.height(), 61);
-    EXPECT_EQ(image.pixelColor(line.center()), QColor(0, 0, 255));
+    EXPECT_TRUE(hasBlue(image, line));
 
     auto caption = [&](QGroupBox* box) {
         const QPoint at = box->mapTo(frame.get(), QPoint(0, 0));
