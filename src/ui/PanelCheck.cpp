@@ -32,14 +32,13 @@ PanelProblem CheckPanel(const TfrmDefine& f) {
         int64_t wide = 0;
         if (b.wide ? TryStrToInt64(text, wide) : TryStrToInt(text, narrow))
             continue;
-        const QString what = text.empty()
-                                 ? QStringLiteral("is empty")
-                                 : QStringLiteral("holds \"%1\"").arg(b.edit->text());
+        const QString what = text.empty() ? QStringLiteral("is empty")
+                                          : QStringLiteral("holds \"%1\"").arg(b.edit->text());
         const QString range = b.wide ? QStringLiteral("a whole number")
                                      : QStringLiteral("a whole number from -2147483648 to "
                                                       "2147483647");
-        return {b.edit, QStringLiteral("%1 %2; it needs %3.")
-                            .arg(QString::fromUtf8(b.name), what, range)};
+        return {b.edit,
+                QStringLiteral("%1 %2; it needs %3.").arg(QString::fromUtf8(b.name), what, range)};
     }
     return {};
 }

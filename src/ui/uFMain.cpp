@@ -99,7 +99,9 @@ void TMForm::InitForm() {
     connect(btnStart, &QPushButton::clicked, this, [this] { Guarded([this] { StartClick(); }); });
 }
 
-void TMForm::SetCaption(const QString& text) { setWindowTitle(text); }
+void TMForm::SetCaption(const QString& text) {
+    setWindowTitle(text);
+}
 
 void TMForm::StartClick() {
     if (!PanelAccepted())
@@ -128,9 +130,9 @@ bool TMForm::PanelAccepted() {
     problem.box->selectAll();
     if (panelMessage_)
         panelMessage_->close();
-    panelMessage_ = new QMessageBox(QMessageBox::Warning, kIdleCaption,
-                                    QStringLiteral("Cannot start: ") + problem.message,
-                                    QMessageBox::Ok, this);
+    panelMessage_ =
+        new QMessageBox(QMessageBox::Warning, kIdleCaption,
+                        QStringLiteral("Cannot start: ") + problem.message, QMessageBox::Ok, this);
     panelMessage_->setAttribute(Qt::WA_DeleteOnClose);
     panelMessage_->open();
     return false;
@@ -150,7 +152,9 @@ void TMForm::btnStopClick() {
     SetCaption(kIdleCaption);
 }
 
-void TMForm::btnExitClick() { close(); }
+void TMForm::btnExitClick() {
+    close();
+}
 
 void TMForm::WMHotKey(uint32_t modifiers, uint32_t vk) {
     if (modifiers == MOD_CONTROL && vk == HotKeyStartVK && FCtrl && !FCtrl->FRunning)
@@ -171,7 +175,9 @@ void TMForm::RegisterHotKeys() {
     d.registerHotKey(AtomStop, MOD_CONTROL, HotKeyStopVK);
 }
 
-void TMForm::frmDefinecbHKStartChange() { RegisterHotKeys(); }
+void TMForm::frmDefinecbHKStartChange() {
+    RegisterHotKeys();
+}
 
 // The window's key preview. A button's letter is a command where the focus
 // takes no characters (and Enter presses a focused button); commands never
@@ -187,7 +193,7 @@ void TMForm::KeyPress(QObject* sender, QChar& key) {
 }
 
 QPushButton* TMForm::CommandButtonFor(QChar key) const {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = focusWidget();
     if (takesCharacters(focus))
         return nullptr;
     if (key == QChar(u'\r'))

@@ -8,10 +8,14 @@
 
 namespace huetap {
 
+void ApplyMainWindowSettings(TfrmDefine& frame) {
+    frame.btnCaptureColor->setEnabled(true);
+    frame.edIntSecond->setText(QStringLiteral("10"));
+    frame.UpDown3->setPosition(10);
+}
+
 TMainForm::TMainForm(QWidget* parent) : TMForm(parent) {
-    frmDefine->btnCaptureColor->setEnabled(true);
-    frmDefine->edIntSecond->setText(QStringLiteral("10"));
-    frmDefine->UpDown3->setPosition(10);
+    ApplyMainWindowSettings(*frmDefine);
     FormCreate();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
 #include "ui/uFRMDefine.h"
+#include "ui/uMain2.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -40,11 +41,8 @@ inline const bool qtAppRegistered = [] {
     return true;
 }();
 
-// What the main window changes in the frame's own description.
 inline void ApplyMainWindowOverrides(TfrmDefine& frame) {
-    frame.btnCaptureColor->setEnabled(true);
-    frame.edIntSecond->setText("10");
-    frame.UpDown3->setPosition(10);
+    ApplyMainWindowSettings(frame);
 }
 
 class FrameTest : public ::testing::Test {

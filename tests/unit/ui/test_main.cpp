@@ -8,6 +8,7 @@
 #include "ui/TUpDown.h"
 #include "ui/uFRMDefine.h"
 #include "ui/uMain2.h"
+#include "unit/ui/FrameTestApp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -189,7 +190,7 @@ TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
     } cases[] = {
         {[](TfrmDefine* f) { return f->edIntHour; }, "", "Hours"},
         {[](TfrmDefine* f) { return f->edSimilar; }, "2147483648", "similarity"},
-        {[](TfrmDefine* f) { return f->lblRanE; }, "x5", "Upper bound"},
+        {[](TfrmDefine* f) { return f->lblRanE; }, "5s", "Upper bound"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -201,7 +202,7 @@ TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
         EXPECT_TRUE(form->isVisible());
         expectIdle();
         EXPECT_EQ(form->FCtrl->FTimer, nullptr);
-        EXPECT_TRUE(box->hasFocus() || QApplication::focusWidget() == nullptr);
+        EXPECT_EQ(form->focusWidget(), box);
         ASSERT_NE(form->PanelMessage(), nullptr);
         EXPECT_TRUE(form->PanelMessage()->text().contains(c.named));
         box->setText(before);
@@ -242,8 +243,8 @@ TEST_F(MainFormTest, CloseInsideATickFreesTheRunnerAfterTheTick) {
 
 TEST_F(MainFormTest, ButtonLettersPressEnabledButtonsWhereTheFocusTakesNoText) {
     form->activateWindow();
+    frame->btnCaptureColor->click(); // a pick-up, which T ends as a plain key
     form->btnExit->setFocus();
-    frame->btnCaptureColor->click(); // a pick-up: S must not end it as a key
     QTest::keyClick(form->btnExit, Qt::Key_T); // STOP is disabled: a plain key
     EXPECT_FALSE(frame->CaptureColor());
     EXPECT_TRUE(form->isVisible());
