@@ -1,13 +1,20 @@
 #include "uFRMDefine.h"
 
+#include "EditText.h"
 #include "ScreenPixel.h"
+#include "engine/Guarded.h"
 #include "engine/uObject.h"
 #include "platform/Desktop.h"
 #include "search/ColorText.h"
 #include "search/IntText.h"
+#include "uCopy.h"
 
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <memory>
 
 namespace huetap {
 
@@ -30,6 +37,7 @@ TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTi
     timerSetPoint->setInterval(10);
     connect(timerSetPoint, &QTimer::timeout, this, &TfrmDefine::timerSetPointTimer);
     connect(btnCaptureColor, &QPushButton::clicked, this, &TfrmDefine::btnCaptureColorClick);
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
 }
 
 void TfrmDefine::edPXKeyPress(QObject*, QChar& Key) {
@@ -119,6 +127,25 @@ void TfrmDefine::StopCapture() {
 
 void TfrmDefine::FrameKeyPress(QObject*, QChar&) {
     StopCapture();
+}
+
+void TfrmDefine::Button1Click() {
+    QPointer<TfrmDefine> self(this);
+    QPointer<QWidget> mainWindow(window());
+    const auto showAgain = qScopeGuard([mainWindow] {
+        if (mainWindow)
+            mainWindow->show();
+    });
+    mainWindow->hide();     // Qt sends this to the window system at once
+    desktop().sleepMs(200); // the desktop repaints where the window was
+    auto overlay = std::make_unique<TfmCopy>();
+    if (overlay->exec() == QDialog::Accepted && self) {
+        SetEditText(edColorT, QString::number(overlay->FStartY));
+        SetEditText(edColorB, QString::number(overlay->FEndY));
+        SetEditText(edColorL, QString::number(overlay->FStartX));
+        SetEditText(edColorR, QString::number(overlay->FEndX));
+    }
+    overlay.reset();
 }
 
 } // namespace huetap

@@ -45,6 +45,11 @@ public:
     void FrameKeyPress(QObject* Sender, QChar& Key);
     bool CaptureColor() const { return FCaptureColor; }
 
+    // "Capture Scope": hides the main window, lets the user drag the scope on
+    // a snapshot of the screen (TfmCopy) and writes its corners into
+    // edColorL/T/R/B; the main window comes back in every case.
+    void Button1Click();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

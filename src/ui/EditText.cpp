@@ -1,0 +1,54 @@
+#include "EditText.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace huetap {
+
+namespace {
+
+const char* const kHeldLimit = "huetapTypedLimit";
+
+// Lives on an edit box while its limit is raised; puts the limit back once
+// the text fits it again.
+class THeldLimit final : public QObject {
+public:
+    THeldLimit(QLineEdit* edit, int limit) : QObject(edit), Limit(limit) {
+        setObjectName(kHeldLimit);
+        connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& text) {
+            if (text.size() > Limit)
+                return;
+            edit->setMaxLength(Limit);
+            disconnect(edit, nullptr, this, nullptr);
+            setObjectName({});
+            deleteLater();
+        });
+    }
+    const int Limit;
+};
+
+THeldLimit* heldLimit(QLineEdit* edit) {
+    return static_cast<THeldLimit*>(
+        edit->findChild<QObject*>(kHeldLimit, Qt::FindDirectChildrenOnly));
+}
+
+} // namespace
+
+void SetEditText(QLineEdit* edit, const QString& text) {
+    THeldLimit* held = heldLimit(edit);
+    const int limit = held ? held->Limit : edit->maxLength();
+    if (text.size() > limit) {
+        // Lowering the limit cuts the current text too: widen first, write,
+        // then narrow to the new text.
+        edit->setMaxLength(std::max<int>(edit->maxLength(), text.size()));
+        edit->setText(text);
+        edit->setMaxLength(text.size());
+        if (!held)
+            new THeldLimit(edit, limit);
+        return;
+    }
+    edit->setText(text); // a held limit goes back here, as the text fits it
+}
+
+} // namespace huetap

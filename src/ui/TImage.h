@@ -1,0 +1,53 @@
+#pragma once
+// An image control: shows its picture unscaled from its top-left corner, one
+// picture pixel on one device pixel, and reports the mouse in picture pixels.
+// Drawing on it inverts pixels (the pen mode pmNot): inverting the same pixels
+// twice restores them, so nothing needs a clean copy of the picture, and only
+// the inverted pixels are repainted.
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+namespace huetap {
+
+class TImage : public QWidget {
+    Q_OBJECT
+
+public:
+    using MouseButtonEvent = std::function<void(QObject* Sender, Qt::MouseButton Button,
+                                                Qt::KeyboardModifiers Shift, int32_t X, int32_t Y)>;
+    using MouseMoveEvent =
+        std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int32_t X, int32_t Y)>;
+
+    explicit TImage(QWidget* parent = nullptr);
+
+    // The picture, in device pixels (its device pixel ratio says how many
+    // per logical pixel). The control takes its size.
+    void SetPicture(QImage picture);
+    const QImage& Picture() const { return picture_; }
+
+    // Inverts every pixel of the rectangle (picture pixels; the part outside
+    // the picture is dropped) and schedules a repaint of just that part.
+    void InvertRect(const QRect& area);
+    // The logical rectangle of the control that shows the picture rectangle.
+    QRect LogicalRect(const QRect& area) const;
+
+    MouseButtonEvent OnMouseDown;
+    MouseButtonEvent OnMouseUp;
+    MouseMoveEvent OnMouseMove;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPoint PicturePoint(const QMouseEvent* event) const;
+
+    QImage picture_;
+};
+
+} // namespace huetap

@@ -1,0 +1,150 @@
+#include "uCopy.h"
+
+#include "TImage.h"
+#include "engine/Guarded.h"
+#include "platform/Desktop.h"
+#include "search/BitmapData.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace huetap {
+
+QImage ScreenSnapshot(int32_t width, int32_t height) {
+    QImage shot(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    TBDBitmapData bitmap;
+    if (width < 1 || height < 1 || !bitmap.CopyFromScreen(0, 0, width, height))
+        return shot;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = bitmap.Row(y); // blue, green, red
+        auto* to = reinterpret_cast<QRgb*>(shot.scanLine(y));
+        for (int32_t x = 0; x < width; ++x, from += 3)
+            to[x] = qRgb(from[2], from[1], from[0]);
+    }
+    return shot;
+}
+
+TfmCopy::TfmCopy(QWidget* parent) : QDialog(parent), Image1(new TImage(this)) {
+    // Above everything, panels included, and placed exactly where asked: the
+    // window manager is bypassed, so it adds no frame and moves nothing.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::BypassWindowManagerHint);
+    setWindowTitle(QStringLiteral("fmCopy"));
+    Image1->OnMouseDown = [this](QObject* sender, Qt::MouseButton button,
+                                 Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
+        Guarded([&] { Image1MouseDown(sender, button, shift, x, y); });
+    };
+    Image1->OnMouseMove = [this](QObject* sender, Qt::KeyboardModifiers shift, int32_t x,
+                                 int32_t y) {
+        Guarded([&] { Image1MouseMove(sender, shift, x, y); });
+    };
+    Image1->OnMouseUp = [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                               int32_t x, int32_t y) {
+        Guarded([&] { Image1MouseUp(sender, button, shift, x, y); });
+    };
+    FormCreate(this);
+}
+
+void TfmCopy::FormCreate(QObject*) {
+    // The snapshot is in screen (device) pixels; shown at one picture pixel
+    // per device pixel, picture coordinates are screen coordinates also on a
+    // scaled screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
+    int32_t width = desktop().screenWidth();
+    int32_t height = desktop().screenHeight();
+    if ((width < 1 || height < 1) && screen) {
+        width = static_cast<int32_t>(screen->geometry().width() * scale);
+        height = static_cast<int32_t>(screen->geometry().height() * scale);
+    }
+    QImage shot = ScreenSnapshot(width, height);
+    shot.setDevicePixelRatio(scale);
+    Image1->SetPicture(std::move(shot));
+    // The whole screen, not its work area: the overlay covers panels too.
+    setGeometry(QRect(QPoint(0, 0), Image1->size()));
+    FCrossX = -1;
+    FCrossY = -1;
+    FCrossMode = true;
+}
+
+void TfmCopy::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Image1->setGeometry(rect());
+}
+
+void TfmCopy::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+}
+
+void TfmCopy::DrawCross(int32_t x, int32_t y) {
+    const QImage& picture = Image1->Picture();
+    Image1->InvertRect(QRect(x, 0, 1, picture.height()));
+    Image1->InvertRect(QRect(0, y, picture.width(), 1));
+}
+
+// An outline, right and bottom edges exclusive like the scope; each pixel of
+// it is inverted once, so an empty rectangle draws nothing.
+void TfmCopy::DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t left = std::min(x1, x2), right = std::max(x1, x2);
+    const int32_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+    const int32_t width = right - left, height = bottom - top;
+    if (width < 1 || height < 1)
+        return;
+    Image1->InvertRect(QRect(left, top, width, 1));
+    if (height > 1)
+        Image1->InvertRect(QRect(left, bottom - 1, width, 1));
+    if (height > 2) {
+        Image1->InvertRect(QRect(left, top + 1, 1, height - 2));
+        if (width > 1)
+            Image1->InvertRect(QRect(right - 1, top + 1, 1, height - 2));
+    }
+}
+
+void TfmCopy::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
+    if (FDragging) {
+        DrawRectangle(FStartX, FStartY, FLastX, FLastY);
+        DrawRectangle(FStartX, FStartY, X, Y);
+        FLastX = X;
+        FLastY = Y;
+    } else if (FCrossMode) {
+        DrawCross(FCrossX, FCrossY);
+        DrawCross(X, Y);
+        FCrossX = X;
+        FCrossY = Y;
+    }
+}
+
+void TfmCopy::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t X,
+                              int32_t Y) {
+    if (FDragging) {
+        FEndX = X;
+        FEndY = Y;
+        FDragging = false;
+        done(QDialog::Accepted);
+        return;
+    }
+    FCrossMode = false;
+    DrawCross(FCrossX, FCrossY);
+    FStartX = X;
+    FStartY = Y;
+    FLastX = X;
+    FLastY = Y;
+    FDragging = true;
+}
+
+void TfmCopy::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t X,
+                            int32_t Y) {
+    if (!FDragging)
+        return;
+    FEndX = X;
+    FEndY = Y;
+    FDragging = false;
+    done(QDialog::Accepted);
+}
+
+} // namespace huetap

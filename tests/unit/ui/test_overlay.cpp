@@ -1,0 +1,372 @@
+// The scope overlay on the fake desktop: the frozen snapshot, the inverting
+// crosshair and rectangle, the ways a drag ends, keys, repaints, and
+// "Capture Scope" writing the corners into the frame.
+
+#include "FrameTestApp.h"
+#include "OverlayCheck.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace huetap::test {
+namespace {
+
+constexpr int32_t kW = 160, kH = 120;
+
+class OverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto d = std::make_unique<FakeDesktop>();
+        desk = d.get();
+        FillPattern(*desk, kW, kH);
+        setDesktop(std::move(d));
+        ReadScreenSize();
+        open();
+    }
+    void TearDown() override {
+        ParkPointer(overlay.get());
+        overlay.reset();
+        setDesktop(nullptr);
+    }
+    void open() {
+        overlay = std::make_unique<TfmCopy>();
+        overlay->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
+    }
+
+    void move(QPoint at) { QTest::mouseMove(overlay->Image1, at); }
+    void press(Qt::MouseButton b, QPoint at) { QTest::mousePress(overlay->Image1, b, {}, at); }
+    void release(Qt::MouseButton b, QPoint at) { QTest::mouseRelease(overlay->Image1, b, {}, at); }
+    bool accepted() const {
+        return overlay->result() == QDialog::Accepted && !overlay->isVisible();
+    }
+    bool stillOpen() const {
+        return overlay->result() != QDialog::Accepted && overlay->isVisible();
+    }
+
+    FakeDesktop* desk = nullptr;
+    std::unique_ptr<TfmCopy> overlay;
+};
+
+TEST_F(OverlayTest, CoversTheScreenWithASnapshotTakenOnce) {
+    EXPECT_EQ(overlay->windowTitle(), "fmCopy");
+    const Qt::WindowFlags flags = overlay->windowFlags();
+    for (Qt::WindowType f :
+         {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::BypassWindowManagerHint})
+        EXPECT_TRUE(flags.testFlag(f)) << std::hex << f;
+    EXPECT_EQ(overlay->geometry(), QRect(0, 0, kW, kH));
+    EXPECT_EQ(overlay->Image1->geometry(), QRect(0, 0, kW, kH));
+    EXPECT_EQ(overlay->Image1->Picture().size(), QSize(kW, kH));
+    EXPECT_EQ(desk->captureCount, 1);
+    EXPECT_TRUE(PictureIs(*overlay, Nothing()));
+    EXPECT_TRUE(overlay->FCrossMode);
+    EXPECT_FALSE(overlay->FDragging);
+    EXPECT_EQ(QPoint(overlay->FCrossX, overlay->FCrossY), QPoint(-1, -1));
+
+    desk->fillRect(0, 0, kW, kH, 0xFFFFFF); // later changes do not show
+    move({5, 5});
+    move({6, 7});
+    EXPECT_EQ(desk->captureCount, 1);
+    EXPECT_TRUE(PictureIs(*overlay, CrossAt(6, 7)));
+}
+
+TEST_F(OverlayTest, CrosshairFollowsThePointer) {
+    const QPoint path[] = {{10, 20}, {11, 20}, {11, 20}, {0, 1}, {1, 0}, {kW - 1, kH - 1}, {80, 3}};
+    for (QPoint at : path) {
+        move(at);
+        EXPECT_TRUE(PictureIs(*overlay, CrossAt(at.x(), at.y()))) << at.x() << "," << at.y();
+        EXPECT_EQ(QPoint(overlay->FCrossX, overlay->FCrossY), at);
+    }
+    release(Qt::LeftButton, {80, 3}); // a release while aiming does nothing
+    EXPECT_TRUE(stillOpen());
+    EXPECT_TRUE(overlay->FCrossMode);
+    EXPECT_TRUE(PictureIs(*overlay, CrossAt(80, 3)));
+}
+
+TEST_F(OverlayTest, RectangleFollowsTheDrag) {
+    move({30, 40});
+    press(Qt::LeftButton, {30, 40});
+    EXPECT_TRUE(PictureIs(*overlay, Nothing())); // crosshair gone, no rectangle yet
+    EXPECT_TRUE(overlay->FDragging);
+    EXPECT_FALSE(overlay->FCrossMode);
+
+    const QPoint path[] = {{70, 90}, {10, 5}, {31, 41}, {30, 90}, {100, 41}};
+    for (QPoint at : path) {
+        move(at);
+        EXPECT_TRUE(PictureIs(*overlay, OutlineOf(30, 40, at.x(), at.y())))
+            << at.x() << "," << at.y();
+        EXPECT_EQ(QPoint(overlay->FLastX, overlay->FLastY), at);
+        EXPECT_EQ(QPoint(overlay->FStartX, overlay->FStartY), QPoint(30, 40));
+    }
+    release(Qt::LeftButton, {100, 41});
+    EXPECT_TRUE(accepted());
+    EXPECT_FALSE(overlay->FDragging);
+    EXPECT_TRUE(PictureIs(*overlay, OutlineOf(30, 40, 100, 41))); // left as it was
+}
+
+TEST_F(OverlayTest, EachDragEndsWithItsCorners) {
+    enum Ending { Release, SecondButton };
+    struct Case {
+        const char* name;
+        Qt::MouseButton button;
+        QPoint from;
+        std::vector<QPoint> moves;
+        Ending ending;
+        QPoint to;
+    };
+    const Case cases[] = {
+        {"down and right", Qt::LeftButton, {10, 20}, {{50, 60}}, Release, {50, 60}},
+        {"up and left", Qt::RightButton, {100, 90}, {{60, 50}, {20, 15}}, Release, {20, 15}},
+        {"no move", Qt::MiddleButton, {55, 66}, {}, Release, {55, 66}},
+        {"release off the last move", Qt::LeftButton, {10, 10}, {{40, 40}}, Release, {42, 41}},
+        {"second button", Qt::LeftButton, {5, 6}, {{70, 80}}, SecondButton, {70, 80}},
+        {"second button at once", Qt::RightButton, {9, 9}, {}, SecondButton, {9, 9}},
+        {"beyond the top left", Qt::LeftButton, {10, 10}, {{-5, -7}}, Release, {-5, -7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        press(c.button, c.from);
+        for (QPoint at : c.moves)
+            move(at);
+        if (c.ending == Release) {
+            release(c.button, c.to);
+        } else {
+            const Qt::MouseButton other =
+                c.button == Qt::LeftButton ? Qt::RightButton : Qt::LeftButton;
+            press(other, c.to);
+            EXPECT_TRUE(accepted());
+            release(other, c.to); // reach a closed overlay: nothing changes
+            release(c.button, c.to);
+        }
+        EXPECT_TRUE(accepted());
+        EXPECT_FALSE(overlay->FDragging);
+        EXPECT_EQ(QPoint(overlay->FStartX, overlay->FStartY), c.from);
+        EXPECT_EQ(QPoint(overlay->FEndX, overlay->FEndY), c.to);
+    }
+}
+
+TEST_F(OverlayTest, KeysDoNothing) {
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Escape, {}},
+        {Qt::Key_Return, {}},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Space, {}},
+        {Qt::Key_A, {}},
+        {Qt::Key_F4, Qt::AltModifier},
+        {Qt::Key_Tab, {}},
+        {Qt::Key_Period, Qt::ControlModifier},
+    };
+    auto typeAll = [&] {
+        for (const auto& [key, mods] : keys) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                          : static_cast<QWidget*>(overlay.get());
+            QTest::keyClick(target, key, mods);
+            EXPECT_TRUE(stillOpen()) << "key " << std::hex << key;
+        }
+    };
+    move({20, 30});
+    typeAll();
+    EXPECT_TRUE(overlay->FCrossMode);
+    EXPECT_TRUE(PictureIs(*overlay, CrossAt(20, 30)));
+
+    press(Qt::LeftButton, {20, 30});
+    move({40, 50});
+    typeAll();
+    EXPECT_TRUE(overlay->FDragging);
+    EXPECT_TRUE(PictureIs(*overlay, OutlineOf(20, 30, 40, 50)));
+    release(Qt::LeftButton, {40, 50});
+    EXPECT_TRUE(accepted());
+}
+
+QRegion Columns(std::initializer_list<int> xs) {
+    QRegion r;
+    for (int x : xs)
+        r += QRect(x, 0, 1, kH);
+    return r;
+}
+QRegion Rows(std::initializer_list<int> ys) {
+    QRegion r;
+    for (int y : ys)
+        r += QRect(0, y, kW, 1);
+    return r;
+}
+QRegion Outline(int l, int t, int r, int b) {
+    return QRegion(l, t, r - l, b - t) - QRegion(l + 1, t + 1, r - l - 2, b - t - 2);
+}
+
+TEST_F(OverlayTest, AMoveRepaintsOnlyWhatChanged) {
+    PaintLog log(overlay->Image1);
+    FlushPaints(*overlay->Image1, log);
+    move({20, 30});
+    EXPECT_EQ(NextPaint(log), Columns({20}) + Rows({30}));
+
+    move({25, 35});
+    EXPECT_EQ(NextPaint(log), Columns({20, 25}) + Rows({30, 35}));
+
+    press(Qt::LeftButton, {25, 35});
+    EXPECT_EQ(NextPaint(log), Columns({25}) + Rows({35}));
+
+    move({60, 70});
+    EXPECT_EQ(NextPaint(log), Outline(25, 35, 60, 70));
+
+    move({50, 90});
+    EXPECT_EQ(NextPaint(log), Outline(25, 35, 60, 70) + Outline(25, 35, 50, 90));
+}
+
+// "Capture Scope" in a window on the fake desktop. The overlay's modal loop
+// runs the test's actions from a queued call.
+class WatchedDesktop : public FakeDesktop {
+public:
+    std::function<void()> onCapture;
+    CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
+                          int32_t lineWidth) override {
+        if (onCapture)
+            onCapture();
+        return FakeDesktop::capture(left, top, width, height, bits, lineWidth);
+    }
+};
+
+TfmCopy* OpenOverlay() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* overlay = qobject_cast<TfmCopy*>(w); overlay && overlay->isVisible())
+            return overlay;
+    return nullptr;
+}
+
+int OverlaysAlive() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += qobject_cast<TfmCopy*>(w) != nullptr;
+    return n;
+}
+
+class CaptureScope : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto d = std::make_unique<WatchedDesktop>();
+        desk = d.get();
+        FillPattern(*desk, 200, 150);
+        setDesktop(std::move(d));
+        ReadScreenSize();
+        window = std::make_unique<QWidget>();
+        frame = new TfrmDefine;
+        (new QVBoxLayout(window.get()))->addWidget(frame);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        desk->onCapture = [this] {
+            visibleAtCapture = window->isVisible();
+            sleepsAtCapture = desk->sleeps;
+        };
+    }
+    void TearDown() override {
+        ParkPointer(window.get());
+        window.reset();
+        setDesktop(nullptr);
+    }
+
+    // Presses "Capture Scope"; `during` acts on the open overlay.
+    void capture(const std::function<void(TfmCopy&)>& during) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            TfmCopy* overlay = OpenOverlay();
+            ASSERT_NE(overlay, nullptr);
+            ran = true;
+            EXPECT_EQ(overlay->parentWidget(), nullptr);
+            EXPECT_TRUE(overlay->isModal());
+            visibleDuring = window->isVisible();
+            pickUpDuring = frame->timerSetPoint->isActive();
+            during(*overlay);
+            if (overlay->isVisible()) { // never leave the modal loop hanging
+                ADD_FAILURE() << "the overlay stayed open";
+                overlay->reject();
+            }
+        });
+        frame->Button1->click();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(OverlaysAlive(), 0);
+        EXPECT_TRUE(window->isVisible());
+    }
+    static void drag(TfmCopy& overlay, QPoint from, QPoint to) {
+        QTest::mouseMove(overlay.Image1, from);
+        QTest::mousePress(overlay.Image1, Qt::LeftButton, {}, from);
+        QTest::mouseMove(overlay.Image1, to);
+        QTest::mouseRelease(overlay.Image1, Qt::LeftButton, {}, to);
+    }
+    QStringList edges() const {
+        return {frame->edColorL->text(), frame->edColorT->text(), frame->edColorR->text(),
+                frame->edColorB->text()};
+    }
+
+    WatchedDesktop* desk = nullptr;
+    std::unique_ptr<QWidget> window;
+    TfrmDefine* frame = nullptr;
+    bool visibleAtCapture = true;
+    std::vector<int32_t> sleepsAtCapture;
+    bool visibleDuring = true;
+    bool pickUpDuring = false;
+};
+
+TEST_F(CaptureScope, DragWritesTheCornersAndTheWindowComesBack) {
+    frame->btnCaptureColorClick(); // a colour pick-up is running
+    capture([](TfmCopy& overlay) { drag(overlay, {120, 90}, {30, 20}); });
+    EXPECT_EQ(edges(), QStringList({"120", "90", "30", "20"}));
+    EXPECT_FALSE(visibleAtCapture);
+    EXPECT_EQ(sleepsAtCapture, std::vector<int32_t>{200});
+    EXPECT_EQ(desk->captureCount, 1);
+    EXPECT_FALSE(visibleDuring);
+    EXPECT_TRUE(pickUpDuring);
+    EXPECT_TRUE(frame->timerSetPoint->isActive());
+    EXPECT_TRUE(frame->CaptureColor());
+    EXPECT_TRUE(frame->rbFulll->isChecked()); // the scope is not selected by capturing
+}
+
+TEST_F(CaptureScope, NoRectangleLeavesTheEdgesAlone) {
+    const std::pair<const char*, std::function<void(TfmCopy&)>> endings[] = {
+        {"reject", [](TfmCopy& o) { o.reject(); }},
+        {"close", [](TfmCopy& o) { o.close(); }},
+        {"Esc, then close",
+         [](TfmCopy& o) {
+             QTest::keyClick(&o, Qt::Key_Escape);
+             EXPECT_TRUE(o.isVisible());
+             o.close();
+         }},
+        {"close while dragging",
+         [](TfmCopy& o) {
+             QTest::mousePress(o.Image1, Qt::LeftButton, {}, {10, 10});
+             QTest::mouseMove(o.Image1, {50, 50});
+             o.close();
+         }},
+    };
+    for (const auto& [name, ending] : endings) {
+        SCOPED_TRACE(name);
+        for (QLineEdit* e : {frame->edColorL, frame->edColorT, frame->edColorR, frame->edColorB})
+            e->setText("7");
+        capture(ending);
+        EXPECT_EQ(edges(), QStringList({"7", "7", "7", "7"}));
+    }
+    QTest::mouseRelease(window.get(), Qt::LeftButton); // the button held at the close
+}
+
+TEST_F(CaptureScope, EdgesAreWrittenWholeBeyondTheLengthLimit) {
+    FillPattern(*desk, 11000, 6);
+    capture([](TfmCopy& overlay) { drag(overlay, {10000, 1}, {10999, 5}); });
+    EXPECT_EQ(edges(), QStringList({"10000", "1", "10999", "5"}));
+    capture([](TfmCopy& overlay) { drag(overlay, {3, 4}, {-12, -1}); }); // no key filter
+    EXPECT_EQ(edges(), QStringList({"3", "4", "-12", "-1"}));
+
+    // The limit is for what the user types, and it holds again once the text fits.
+    capture([](TfmCopy& overlay) { drag(overlay, {10500, 0}, {10600, 2}); });
+    EXPECT_EQ(frame->edColorL->text(), "10500");
+    frame->edColorL->setFocus();
+    frame->edColorL->selectAll();
+    QTest::keyClicks(frame->edColorL, "123456");
+    EXPECT_EQ(frame->edColorL->text(), "1234");
+    EXPECT_EQ(frame->edColorL->maxLength(), 4);
+}
+
+} // namespace
+} // namespace huetap::test

@@ -1,0 +1,75 @@
+// The scope overlay on a screen scaled by 2: the snapshot is in device
+// pixels and shown one to one, and the pointer's logical position is turned
+// into the device pixel under it, so the edges are screen pixels.
+
+#include "FrameTestApp.h"
+#include "OverlayCheck.h"
+
+#include <QScreen>
+#include <QTest>
+
+namespace huetap::test {
+namespace {
+
+// Before the test environment creates the application.
+const bool scaled = [] {
+    qputenv("QT_SCALE_FACTOR", "2");
+    return true;
+}();
+
+constexpr int32_t kW = 201, kH = 160; // device pixels; an odd width rounds up
+
+class ScaledOverlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scaled);
+        ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+        auto d = std::make_unique<FakeDesktop>();
+        FillPattern(*d, kW, kH);
+        setDesktop(std::move(d));
+        ReadScreenSize();
+        overlay = std::make_unique<TfmCopy>();
+        overlay->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.get()));
+    }
+    void TearDown() override {
+        ParkPointer(overlay.get());
+        overlay.reset();
+        setDesktop(nullptr);
+    }
+
+    std::unique_ptr<TfmCopy> overlay;
+};
+
+TEST_F(ScaledOverlay, CoversTheScreenOnePicturePixelPerDevicePixel) {
+    const QImage& picture = overlay->Image1->Picture();
+    EXPECT_EQ(picture.size(), QSize(kW, kH));
+    EXPECT_EQ(picture.devicePixelRatio(), 2.0);
+    EXPECT_EQ(overlay->geometry(), QRect(0, 0, 101, 80)); // logical
+    EXPECT_TRUE(PictureIs(*overlay, Nothing()));
+}
+
+TEST_F(ScaledOverlay, PointerPositionsAreDevicePixels) {
+    TImage* image = overlay->Image1;
+    QTest::mouseMove(image, {30, 25});
+    EXPECT_EQ(QPoint(overlay->FCrossX, overlay->FCrossY), QPoint(60, 50));
+    EXPECT_TRUE(PictureIs(*overlay, CrossAt(60, 50)));
+
+    QTest::mousePress(image, Qt::LeftButton, {}, {10, 15});
+    QTest::mouseMove(image, {100, 79}); // the last logical pixel
+    EXPECT_TRUE(PictureIs(*overlay, OutlineOf(20, 30, 200, 158)));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, {100, 79});
+    EXPECT_EQ(overlay->result(), QDialog::Accepted);
+    EXPECT_EQ(QPoint(overlay->FStartX, overlay->FStartY), QPoint(20, 30));
+    EXPECT_EQ(QPoint(overlay->FEndX, overlay->FEndY), QPoint(200, 158));
+}
+
+TEST_F(ScaledOverlay, RepaintsTheLogicalPixelsOverTheChangedOnes) {
+    PaintLog log(overlay->Image1);
+    FlushPaints(*overlay->Image1, log);
+    QTest::mouseMove(overlay->Image1, {30, 25}); // device column 60, row 50
+    EXPECT_EQ(NextPaint(log), QRegion(30, 0, 1, 80) + QRegion(0, 25, 101, 1));
+}
+
+} // namespace
+} // namespace huetap::test
