@@ -1,0 +1,303 @@
+// The scope overlay on a real X server with a window manager (openbox),
+// driven by xdotool: it covers the screen above every other window, shows the
+// screen as it was, and the edges written are the press and release points
+// in screen pixels.
+//
+// With HUETAP_SCREENSHOT=<file.png> the drag test also saves a picture of the
+// screen in the middle of the drag; docs/images/scope-overlay.png comes from
+//   export HUETAP_SCREENSHOT=$PWD/docs/images/scope-overlay.png
+//   scripts/with-xvfb.sh build/tests/x11/x11_overlay --gtest_filter=*Inverted*
+
+#include "platform/Desktop.h"
+#include "search/BitmapData.h"
+#include "ui/TImage.h"
+#include "ui/uCopy.h"
+#include "ui/uFRMDefine.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+// Xlib after Qt: its macros (Bool, Status) clash with Qt's headers.
+#include "X11TestClient.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace huetap::test {
+namespace {
+
+constexpr unsigned long kDesktopBlue = 0x2E5E7E;
+
+// A window manager of our own on the private server, started before the
+// application so that Qt sees it from the start.
+class WindowManager {
+public:
+    bool Start(Display* display) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid_ > 0 && Manages(display);
+    }
+    void Stop() {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    // Ready once it frames a new window: it then takes every map request.
+    static bool Manages(Display* display) {
+        const Window root = DefaultRootWindow(display);
+        const Window probe = XCreateSimpleWindow(display, root, 0, 0, 50, 50, 0, 0, 0);
+        bool framed = false;
+        // Mapped before the manager runs, the probe would be left unframed:
+        // map it again until it is.
+        for (int round = 0; round < 100 && !framed; ++round) {
+            XMapWindow(display, probe);
+            XSync(display, False);
+            framed = pollUntil(
+                [&] {
+                    Window r = 0, parent = 0, *children = nullptr;
+                    unsigned int count = 0;
+                    XQueryTree(display, probe, &r, &parent, &children, &count);
+                    if (children)
+                        XFree(children);
+                    return parent != root;
+                },
+                10, 10);
+            XUnmapWindow(display, probe);
+        }
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+        return framed;
+    }
+
+    pid_t pid_ = 0;
+};
+
+class X11App : public ::testing::Environment {
+public:
+    void SetUp() override {
+        client_ = std::make_unique<TestClient>();
+        Display* d = client_->display();
+        // A plain desktop colour instead of the server's stipple.
+        XSetWindowBackground(d, client_->root(), kDesktopBlue);
+        XClearWindow(d, client_->root());
+        XSync(d, False);
+        ASSERT_TRUE(wm_.Start(d)) << "openbox did not start";
+        static int argc = 1;
+        static char name[] = "x11_overlay";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+        std::string error;
+        auto desk = createPlatformDesktop(error);
+        ASSERT_TRUE(desk) << error;
+        setDesktop(std::move(desk));
+        ReadScreenSize();
+    }
+    void TearDown() override {
+        setDesktop(nullptr);
+        app_.reset();
+        wm_.Stop();
+        client_.reset();
+    }
+    static TestClient& Client() { return *client_; }
+
+private:
+    static inline std::unique_ptr<TestClient> client_;
+    WindowManager wm_;
+    std::unique_ptr<QApplication> app_;
+};
+
+const bool registered = [] {
+    ::testing::AddGlobalTestEnvironment(new X11App);
+    return true;
+}();
+
+TfmCopy* OpenOverlay() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* overlay = qobject_cast<TfmCopy*>(w); overlay && overlay->isVisible())
+            return overlay;
+    return nullptr;
+}
+
+class X11Overlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(registered);
+        window = std::make_unique<QWidget>();
+        frame = new TfrmDefine;
+        (new QVBoxLayout(window.get()))->addWidget(frame);
+        window->move(560, 330);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        for (QProcess* p : xdotools.findChildren<QProcess*>()) {
+            EXPECT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(10000));
+            EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        }
+    }
+
+    // xdotool with the given commands, started without waiting for it.
+    void Xdotool(const QString& commands) {
+        auto* p = new QProcess(&xdotools);
+        p->start(QStringLiteral("xdotool"), commands.split(' '));
+    }
+
+    // Presses "Capture Scope"; `act` runs once the overlay is on the screen.
+    // An overlay still open after the deadline is closed and fails the test.
+    void Capture(const std::function<void(TfmCopy&)>& act) {
+        bool acted = false;
+        QElapsedTimer since;
+        since.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TfmCopy* overlay = OpenOverlay();
+            if (!overlay)
+                return;
+            if (!acted && overlay->windowHandle()->isExposed()) {
+                acted = true;
+                act(*overlay);
+            } else if (since.elapsed() > 30000) {
+                ADD_FAILURE() << "the overlay stayed open";
+                overlay->reject();
+            }
+        });
+        poll.start(20);
+        frame->Button1Click();
+        poll.stop();
+        EXPECT_TRUE(acted);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QStringList Edges() const {
+        return {frame->edColorL->text(), frame->edColorT->text(), frame->edColorR->text(),
+                frame->edColorB->text()};
+    }
+
+    QObject xdotools;
+    std::unique_ptr<QWidget> window;
+    TfrmDefine* frame = nullptr;
+};
+
+XWindowAttributes AttributesOf(Window w) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(X11App::Client().display(), w, &a);
+    return a;
+}
+
+// Whether w is a direct child of the root, above all its siblings.
+bool OnTopOfTheRoot(Window w) {
+    Display* d = X11App::Client().display();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(d, w, &root, &parent, &children, &count);
+    if (children)
+        XFree(children);
+    XQueryTree(d, root, &root, &root, &children, &count);
+    const bool top = count > 0 && children[count - 1] == w;
+    if (children)
+        XFree(children);
+    return parent == root && top;
+}
+
+TEST_F(X11Overlay, DragGivesThePressAndReleasePointsInScreenPixels) {
+    TestWindow pattern(X11App::Client(), 40, 40, 300, 200);
+    ASSERT_TRUE(pattern.shown());
+    Capture([&](TfmCopy& overlay) {
+        // The main window is gone from the screen.
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_NE(AttributesOf(window->winId()).map_state, IsViewable);
+        // The overlay covers the whole screen, undecorated, above the rest.
+        const XWindowAttributes a = AttributesOf(overlay.winId());
+        EXPECT_EQ(QRect(a.x, a.y, a.width, a.height), QRect(0, 0, ScreenWidth, ScreenHeight));
+        EXPECT_TRUE(a.override_redirect);
+        EXPECT_TRUE(OnTopOfTheRoot(overlay.winId()));
+        // It shows the screen where the screen was.
+        const QImage& picture = overlay.Image1->Picture();
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (x + 40 != overlay.FCrossX && y + 40 != overlay.FCrossY)
+                    wrong += (picture.pixel(x + 40, y + 40) & 0xFFFFFF) != pattern.expected(x, y);
+        EXPECT_EQ(wrong, 0);
+        // Esc first: it must not close the overlay.
+        Xdotool("key Escape mousemove 100 120 mousedown 1 mousemove 300 250 "
+                "mouseup 1");
+    });
+    EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
+}
+
+// Stands for the application whose screen the user wants clicked.
+class Target : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xF4, 0xF1, 0xE8));
+        const QColor tiles[] = {0xE0533D, 0xF2A541, 0x3DA35D, 0x3E8EDE, 0x8E5CC4};
+        for (int i = 0; i < 20; ++i)
+            p.fillRect(20 + (i % 5) * 76, 50 + (i / 5) * 56, 64, 44, tiles[(i * 3 + i / 5) % 5]);
+        p.setPen(Qt::black);
+        p.drawText(20, 32, QStringLiteral("Target application"));
+    }
+};
+
+// The real screen's pixel, as $00RRGGBB.
+uint32_t ScreenRgb(int x, int y) {
+    const uint32_t c = desktop().pixel(x, y); // $00BBGGRR
+    return SwapRB(c);
+}
+
+TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
+    Target target;
+    target.setWindowTitle(QStringLiteral("Target application"));
+    target.setGeometry(40, 60, 420, 300);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+
+    Capture([&](TfmCopy& overlay) {
+        // The snapshot as shown before the drag, without the crosshair.
+        const QImage before = overlay.Image1->Picture().copy();
+        const int cx = overlay.FCrossX, cy = overlay.FCrossY;
+        auto original = [&](QPoint p) {
+            const uint32_t c = before.pixel(p) & 0xFFFFFF;
+            return (p.x() == cx) != (p.y() == cy) ? c ^ 0xFFFFFF : c;
+        };
+        Xdotool("mousemove 90 150 mousedown 1 mousemove 330 300");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return overlay.FDragging && overlay.FLastX == 330 && overlay.FLastY == 300; },
+            10000));
+        // The outline's pixels reach the screen inverted.
+        const QPoint outline[] = {{90, 150}, {200, 150}, {329, 220}, {150, 299}, {90, 250}};
+        for (QPoint p : outline) {
+            const uint32_t inverted = original(p) ^ 0xFFFFFF;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenRgb(p.x(), p.y()) == inverted; }, 5000))
+                << p.x() << "," << p.y();
+        }
+        EXPECT_EQ(ScreenRgb(200, 220), original({200, 220})); // inside: as it was
+        if (const QString shot = qEnvironmentVariable("HUETAP_SCREENSHOT"); !shot.isEmpty()) {
+            QProcess import;
+            import.start(QStringLiteral("import"), {"-window", "root", shot});
+            EXPECT_TRUE(import.waitForFinished(30000) && import.exitCode() == 0);
+        }
+        Xdotool("mouseup 1");
+    });
+    EXPECT_EQ(Edges(), QStringList({"90", "150", "330", "300"}));
+}
+
+} // namespace
+} // namespace huetap::test
