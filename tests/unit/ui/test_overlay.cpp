@@ -368,5 +368,24 @@ TEST_F(CaptureScope, EdgesAreWrittenWholeBeyondTheLengthLimit) {
     EXPECT_EQ(frame->edColorL->maxLength(), 4);
 }
 
+// The main window is hidden while the overlay closes: the program must not
+// take that for its last window closing and end.
+TEST_F(CaptureScope, TheProgramGoesOnAfterTheOverlay) {
+    const std::function<void(TfmCopy&)> endings[] = {
+        [](TfmCopy& o) {
+            drag(o, {1, 2}, {3, 4});
+        },
+        [](TfmCopy& o) { o.close(); },
+    };
+    for (const auto& ending : endings) {
+        QTimer::singleShot(0, [&] {
+            capture(ending);
+            QTimer::singleShot(0, [] { QCoreApplication::exit(42); });
+        });
+        EXPECT_EQ(QApplication::exec(), 42);
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
 } // namespace
 } // namespace huetap::test
