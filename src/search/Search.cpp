@@ -6,12 +6,15 @@ namespace huetap {
 
 namespace {
 
-constexpr bool keyed(uint32_t pixel, int32_t key) { return static_cast<int32_t>(pixel) == key; }
+constexpr bool keyed(uint32_t pixel, int32_t key) {
+    return static_cast<int32_t>(pixel) == key;
+}
 
 template <typename Same>
 bool compareAt(const TBDBitmapData& buf, const TBDBitmapData& img, int32_t x, int32_t y,
                Same same) {
-    if (static_cast<int64_t>(x) + img.Width() > buf.Width() ||
+    // A position off the buffer's top or left edge would read outside it.
+    if (x < 0 || y < 0 || static_cast<int64_t>(x) + img.Width() > buf.Width() ||
         static_cast<int64_t>(y) + img.Height() > buf.Height())
         return false;
     // Bottom row first: the memory order of both buffers.
