@@ -35,8 +35,11 @@ public:
             bool imageKeyed)
         : buf_(buf), img_(img), limits_(limits), keyed_(imageKeyed), k_(scan::Active()) {}
 
-    // Bottom row first, the memory order of both buffers.
+    // Bottom row first, the memory order of both buffers. An image without
+    // pixels (and memory) shows anywhere it fits.
     bool at(int32_t x, int32_t y) const {
+        if (img_.Width() == 0)
+            return true;
         for (int32_t j = img_.Height() - 1; j >= 0; --j)
             if (!rowAt(x, y, j))
                 return false;

@@ -76,7 +76,6 @@ bool stepHits(const Probe* probes, int32_t k, const Match& match, uint64_t (&h)[
 #pragma GCC unroll 2
     for (int g = 0; g < G; ++g)
         any |= h[g] = match(probes[0].run + 3 * (k + g * kPixels), 0);
-#pragma GCC unroll 4
     for (int q = 1; q < N && any; ++q) {
         any = 0;
 #pragma GCC unroll 2

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <random>
@@ -163,6 +164,14 @@ protected:
                 b.Bits()[row * b.LineWidth() + 3 * w + g] = g == 1 ? 0x80 : 0x01;
     }
 
+    // Fill bytes that continue the row with the bytes of `pixel`.
+    static void spellInFill(TBDBitmapData& b, uint32_t pixel) {
+        for (int32_t row = 0; row < b.Height(); ++row)
+            for (int32_t g = 0; g < b.LineGap(); ++g)
+                b.Bits()[row * b.LineWidth() + 3 * b.Width() + g] =
+                    static_cast<uint8_t>(pixel >> (8 * g));
+    }
+
 private:
     Path saved_ = Path::Scalar;
 };
@@ -184,7 +193,11 @@ template <typename F> Found run(F f) {
 
 TEST_P(Searches, ColourSearchesAgree) {
     Draw d(2);
+    std::vector<int32_t> widths;
     for (int32_t w = 0; w <= 40; ++w)
+        widths.push_back(w);
+    widths.insert(widths.end(), {63, 64, 65, 100, 257, 1920});
+    for (int32_t w : widths)
         for (int32_t h : {0, 1, 2, 3, 7}) {
             TBDBitmapData b;
             randomBuffer(b, w, h, d);
@@ -210,6 +223,7 @@ TEST_P(Searches, ColourAtEveryPlaceIsFoundThere) {
     for (int32_t w = 1; w <= 17; ++w) {
         TBDBitmapData b;
         test::fillSolid(b, w, 5, 0x123455);
+        spellInFill(b, 0x123456);
         for (int32_t y = 0; y < 5; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 b.SetPixel(x, y, 0x123456);
@@ -315,6 +329,98 @@ TEST_P(Searches, LargeImageSearchesAgree) {
     EXPECT_EQ(
         run([&](int32_t& x, int32_t& y) { return big.FindImage(sampled, x, y); }),
         run([&](int32_t& x, int32_t& y) { return reference::FindImage(big, sampled, x, y); }));
+}
+
+// Draws `img` into `b` at (x, y).
+void plant(TBDBitmapData& b, const TBDBitmapData& img, int32_t x, int32_t y) {
+    for (int32_t j = 0; j < img.Height(); ++j)
+        for (int32_t i = 0; i < img.Width(); ++i)
+            b.SetPixel(x + i, y + j, img.Pixel(i, j));
+}
+
+// An image of distinct colours at every place of buffers of widths 1 to 17,
+// with the fill bytes spelling its colours and a later copy that must not
+// win; found there exactly, and within a tolerance that the background
+// (2 off in blue) does not meet.
+TEST_P(Searches, ImageAtEveryPlaceIsFoundThere) {
+    for (int32_t w = 1; w <= 17; ++w)
+        for (auto [iw, ih] : {std::pair{1, 1}, {2, 2}, {3, 1}, {1, 4}, {w, 4}, {w, 2}}) {
+            if (iw > w)
+                continue;
+            TBDBitmapData img;
+            img.SetSize(iw, ih);
+            for (int32_t j = 0; j < ih; ++j)
+                for (int32_t i = 0; i < iw; ++i)
+                    img.SetPixel(i, j, 0x404040 + 0x10000 * i + 0x100 * j);
+            for (int32_t y = 0; y + ih <= 4; ++y)
+                for (int32_t x = 0; x + iw <= w; ++x) {
+                    TBDBitmapData b;
+                    test::fillSolid(b, w, 4, 0x404042);
+                    spellInFill(b, 0x404040);
+                    plant(b, img, x, y);
+                    if (x + 2 * iw <= w)
+                        plant(b, img, x + iw, y);
+                    else if (y + 2 * ih <= 4)
+                        plant(b, img, 0, y + ih);
+                    SCOPED_TRACE(testing::Message() << w << "x4, image " << iw << "x" << ih
+                                                    << " at " << x << "," << y);
+                    int32_t fx, fy;
+                    EXPECT_TRUE(b.FindImage(img, fx, fy));
+                    EXPECT_EQ(std::pair(fx, fy), std::pair(x, y));
+                    EXPECT_TRUE(b.FindImageSimilar(img, {0, 0, 1}, fx, fy));
+                    EXPECT_EQ(std::pair(fx, fy), std::pair(x, y));
+                }
+        }
+}
+
+// Copies of an image across several row blocks (5 rows a block at this
+// width): the smallest row wins over a copy further left, in the same block
+// and across blocks.
+TEST_P(Searches, SmallestRowWinsAcrossRowBlocks) {
+    Draw d(5);
+    TBDBitmapData img;
+    img.SetSize(6, 3);
+    for (int32_t j = 0; j < 3; ++j)
+        for (int32_t i = 0; i < 6; ++i)
+            img.SetPixel(i, j, d.pixel() | 0x000300); // never the background
+    const std::vector<std::pair<int32_t, int32_t>> places[] = {
+        {{3990, 2}, {0, 3}},   {{2000, 6}, {5, 9}},  {{3994, 4}, {0, 5}},
+        {{0, 27}, {3994, 26}}, {{23, 14}, {10, 14}}, {{3994, 0}, {3993, 3}}};
+    for (const auto& placed : places) {
+        TBDBitmapData b;
+        test::fillSolid(b, 4000, 30, 0);
+        for (auto [x, y] : placed)
+            plant(b, img, x, y);
+        auto want = *std::min_element(placed.begin(), placed.end(), [](auto p, auto q) {
+            return std::pair(p.second, p.first) < std::pair(q.second, q.first);
+        });
+        int32_t fx, fy;
+        EXPECT_TRUE(b.FindImage(img, fx, fy));
+        EXPECT_EQ(std::pair(fx, fy), want);
+        EXPECT_TRUE(b.FindImageSimilar(img, {2, 2, 2}, fx, fy));
+        EXPECT_EQ(std::pair(fx, fy), want);
+    }
+}
+
+// Two-colour content, like text without smoothing: few colours to anchor on.
+TEST_P(Searches, TwoColourImagesAgree) {
+    Draw d(6);
+    for (int trial = 0; trial < 30; ++trial) {
+        TBDBitmapData b, img;
+        b.SetSize(200 + d.below(100), 30);
+        for (int32_t y = 0; y < b.Height(); ++y)
+            for (int32_t x = 0; x < b.Width(); ++x)
+                b.SetPixel(x, y, d.below(5) == 0 ? 0x000000 : 0xFFFFFF);
+        cutImage(b, img, 1 + d.below(8), 1 + d.below(4), d, -1);
+        const TBDTolerance t = {d.below(2), d.below(2), d.below(2)};
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImage(img, x, y); }),
+                  run([&](int32_t& x, int32_t& y) { return reference::FindImage(b, img, x, y); }));
+        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImageSimilar(img, t, x, y); }),
+                  run([&](int32_t& x, int32_t& y) {
+                      return reference::FindImageSimilar(b, img, t, x, y);
+                  }));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Searches, testing::ValuesIn([] {
