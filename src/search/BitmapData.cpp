@@ -200,7 +200,12 @@ bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int
         height = ScreenHeight - top;
     if (!SetSize(width, height))
         return false;
-    switch (desktop().capture(left, top, FWidth, FHeight, FBits, FLineWidth)) {
+    // No screen to read (it reports no size): nothing can be captured.
+    const CaptureResult result = FWidth < 1 || FHeight < 1
+                                     ? CaptureResult::GrabFailed
+                                     : desktop().capture(left, top, FWidth, FHeight, FBits,
+                                                         FLineWidth);
+    switch (result) {
     case CaptureResult::Ok:
         FError.clear();
         return true;
