@@ -32,20 +32,31 @@ TBDTolerance toleranceOf(int32_t similarity) {
     return {t, t, t};
 }
 
+// Captures the rectangle into a buffer of its own and runs `search` on it.
+// False, with nothing searched, when the capture fails.
+template <typename Search>
+bool searchScreen(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t& x, int32_t& y,
+                  Search search) {
+    TBDBitmapData buffer;
+    if (!buffer.CopyFromScreen(left, top, wrapSub(right, left), wrapSub(bottom, top)))
+        return false;
+    return search(buffer, x, y);
+}
+
 } // namespace
 
 void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int32_t right,
                     int32_t bottom, int32_t similarity, ScreenPoint& point) {
     const uint32_t pixel = SwapRB(static_cast<uint32_t>(StringToColor(colorText)));
     point = {-1, -1};
-    TBDBitmapData buffer;
-    if (!buffer.CopyFromScreen(left, top, wrapSub(right, left), wrapSub(bottom, top)))
-        return;
     int32_t x = -1;
     int32_t y = -1;
-    const bool found = similarity == 100
-                           ? buffer.FindColor(pixel, x, y)
-                           : buffer.FindColorSimilar(pixel, toleranceOf(similarity), x, y);
+    const bool found = searchScreen(
+        left, top, right, bottom, x, y, [&](const TBDBitmapData& buffer, int32_t& fx, int32_t& fy) {
+            return similarity == 100
+                       ? buffer.FindColor(pixel, fx, fy)
+                       : buffer.FindColorSimilar(pixel, toleranceOf(similarity), fx, fy);
+        });
     if (found)
         point = {wrapAdd(x, left), wrapAdd(y, top)};
 }
@@ -55,14 +66,14 @@ void FindImagePoint(const TBDBitmapData* image, int32_t left, int32_t top, int32
     point = {-1, -1};
     if (!image)
         return;
-    TBDBitmapData buffer;
-    if (!buffer.CopyFromScreen(left, top, wrapSub(right, left), wrapSub(bottom, top)))
-        return;
     int32_t x = -1;
     int32_t y = -1;
-    const bool found = similarity == 100
-                           ? buffer.FindImage(*image, x, y)
-                           : buffer.FindImageSimilar(*image, toleranceOf(similarity), x, y);
+    const bool found = searchScreen(
+        left, top, right, bottom, x, y, [&](const TBDBitmapData& buffer, int32_t& fx, int32_t& fy) {
+            return similarity == 100
+                       ? buffer.FindImage(*image, fx, fy)
+                       : buffer.FindImageSimilar(*image, toleranceOf(similarity), fx, fy);
+        });
     if (found)
         point = {wrapAdd(left, x + image->Width() / 2), wrapAdd(top, y + image->Height() / 2)};
 }
