@@ -1,0 +1,59 @@
+#include "Peers.h"
+
+#if __has_include("search/Reference.h")
+#include "search/Reference.h"
+#else
+// Until the fast searches land, the buffer's own methods are the plain loops.
+namespace huetap::reference {
+inline bool FindColor(const TBDBitmapData& b, uint32_t c, int32_t& x, int32_t& y) {
+    return b.FindColor(c, x, y);
+}
+inline bool FindColorSimilar(const TBDBitmapData& b, uint32_t c, const TBDTolerance& t, int32_t& x,
+                             int32_t& y) {
+    return b.FindColorSimilar(c, t, x, y);
+}
+inline bool FindImage(const TBDBitmapData& b, const TBDBitmapData& i, int32_t& x, int32_t& y) {
+    return b.FindImage(i, x, y);
+}
+inline bool FindImageSimilar(const TBDBitmapData& b, const TBDBitmapData& i, const TBDTolerance& t,
+                             int32_t& x, int32_t& y) {
+    return b.FindImageSimilar(i, t, x, y);
+}
+} // namespace huetap::reference
+#endif
+
+namespace huetap::bench {
+
+namespace {
+
+TBDTolerance uniform(int32_t t) {
+    return {t, t, t};
+}
+
+} // namespace
+
+bool FastFindColor(const TBDBitmapData& buf, uint32_t color, int32_t tolerance, int32_t& x,
+                   int32_t& y) {
+    return tolerance == 0 ? buf.FindColor(color, x, y)
+                          : buf.FindColorSimilar(color, uniform(tolerance), x, y);
+}
+
+bool FastFindImage(const TBDBitmapData& buf, const TBDBitmapData& image, int32_t tolerance,
+                   int32_t& x, int32_t& y) {
+    return tolerance == 0 ? buf.FindImage(image, x, y)
+                          : buf.FindImageSimilar(image, uniform(tolerance), x, y);
+}
+
+bool PlainFindColor(const TBDBitmapData& buf, uint32_t color, int32_t tolerance, int32_t& x,
+                    int32_t& y) {
+    return tolerance == 0 ? reference::FindColor(buf, color, x, y)
+                          : reference::FindColorSimilar(buf, color, uniform(tolerance), x, y);
+}
+
+bool PlainFindImage(const TBDBitmapData& buf, const TBDBitmapData& image, int32_t tolerance,
+                    int32_t& x, int32_t& y) {
+    return tolerance == 0 ? reference::FindImage(buf, image, x, y)
+                          : reference::FindImageSimilar(buf, image, uniform(tolerance), x, y);
+}
+
+} // namespace huetap::bench
