@@ -1,0 +1,59 @@
+#include "FakeTimer.h"
+
+namespace huetap {
+
+namespace {
+int live = 0;
+} // namespace
+
+FakeTimer::FakeTimer() {
+    ++live;
+}
+
+FakeTimer::~FakeTimer() {
+    --live;
+}
+
+int FakeTimer::LiveCount() {
+    return live;
+}
+
+void FakeTimer::Arm(uint32_t periodMs) {
+    armed_ = true;
+    period_ = periodMs;
+    elapsed_ = 0;
+    ++restarts_;
+}
+
+int64_t FakeTimer::DueIn() const {
+    return armed_ ? int64_t{period_} - elapsed_ : -1;
+}
+
+void FakeTimer::Advance(int64_t ms) {
+    // State is read afresh on every round: the handler may change the timer.
+    while (armed_ && ms >= DueIn()) {
+        ms -= DueIn();
+        elapsed_ = 0; // the next period runs from the moment this tick fell due
+        if (!Tick())
+            return;
+    }
+    if (armed_)
+        elapsed_ += ms;
+}
+
+bool FakeTimer::Fire() {
+    if (!armed_)
+        return false;
+    Advance(DueIn());
+    return true;
+}
+
+FakeTimerScope::FakeTimerScope() {
+    setTimerFactory([] { return std::make_unique<FakeTimer>(); });
+}
+
+FakeTimerScope::~FakeTimerScope() {
+    setTimerFactory(nullptr);
+}
+
+} // namespace huetap

@@ -1,0 +1,45 @@
+#pragma once
+// TBaseForm: the frame of the main window. It puts the program's icon in the
+// notification area (a left click shows or hides the window), turns
+// minimising into hiding, gives the window its menu and caption, and can lock
+// the radio buttons of a container around a run.
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+
+class QAction;
+class QMenuBar;
+
+namespace huetap {
+
+class TBaseForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TBaseForm(QWidget* parent = nullptr);
+    ~TBaseForm() override;
+
+    // Disables (lock) or enables every radio button inside the container, at
+    // any depth; nothing else changes.
+    static void LockRadioButtons(QWidget* container, bool lock);
+
+    QMenuBar* MainMenu;
+    QAction* m2; // "Help"
+    QAction* m1; // "About"
+    QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+
+    // The notification-area icon's mouse message; public so tests can drive it.
+    void WMTrayNotify(QSystemTrayIcon::ActivationReason reason);
+
+protected:
+    void FormCreate();
+    void FormClose();
+    void changeEvent(QEvent* e) override;
+
+private:
+    void m1Click();
+    void m2Click();
+
+    QSystemTrayIcon* trayIcon_ = nullptr;
+};
+
+} // namespace huetap

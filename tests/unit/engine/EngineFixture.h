@@ -1,0 +1,107 @@
+#pragma once
+// The world of the engine tests: a fake desktop, a hand-driven pump and
+// timer, and a window that records what the runner tells it.
+
+#include "engine/BaseCtrl.h"
+#include "engine/fake/FakePump.h"
+#include "engine/fake/FakeTimer.h"
+#include "platform/fake/FakeDesktop.h"
+#include "search/BitmapData.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace huetap {
+
+inline const QString kIdleCaption = QStringLiteral("Huetap 2.6.4");
+
+// Behaves as the main window will: btnStopClick stops the job and puts back
+// the idle title.
+class FakeWindow : public IRunWindow {
+public:
+    TBaseCtrl* ctrl = nullptr;
+    QStringList captions;
+    int stops = 0;
+
+    void SetCaption(const QString& text) override { captions << text; }
+    void btnStopClick() override {
+        ++stops;
+        if (ctrl)
+            ctrl->Stop();
+        SetCaption(kIdleCaption);
+    }
+};
+
+// A 24-bit BMP file of w x h pixels of one pixel value ($RRGGBB), as base64.
+inline std::string BmpBase64(int32_t w, int32_t h, uint32_t pixel) {
+    const int32_t line = (w * 3 + 3) & ~3;
+    QByteArray file(54 + line * h, '\0');
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    file[26] = 1;
+    file[28] = 24;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int i = 0; i < 3; ++i)
+                file[54 + y * line + x * 3 + i] = static_cast<char>(pixel >> (8 * i));
+    return file.toBase64().toStdString();
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kWidth = 640;
+    static constexpr int32_t kHeight = 480;
+
+    void SetUp() override {
+        auto d = std::make_unique<FakeDesktop>(kWidth, kHeight, 0xFFFFFF);
+        screen = d.get();
+        setDesktop(std::move(d));
+        ReadScreenSize();
+        pump = &FakePump::Install();
+        ctrl.reset(new TBaseCtrl);
+        window.ctrl = ctrl.get();
+        window.captions.clear();
+        window.stops = 0;
+    }
+    void TearDown() override {
+        ctrl.reset();
+        setMessagePump(nullptr);
+        setDesktop(nullptr);
+    }
+
+    FakeTimer& timer() { return static_cast<FakeTimer&>(*ctrl->FTimer); }
+    // Start, then the first wait tick: the job is in the click phase.
+    void StartClicking() {
+        ctrl->Start(&window);
+        ASSERT_TRUE(timer().Fire());
+        ASSERT_TRUE(ctrl->FRunning);
+    }
+    std::vector<uint32_t> ButtonFlags() const {
+        std::vector<uint32_t> flags;
+        for (const auto& e : screen->events)
+            if (e.kind == FakeDesktop::Event::Button)
+                flags.push_back(e.flags);
+        return flags;
+    }
+
+    FakeTimerScope timers;
+    FakeDesktop* screen = nullptr;
+    FakePump* pump = nullptr;
+    FakeWindow window;
+    TBaseCtrlPtr ctrl;
+};
+
+} // namespace huetap
