@@ -150,6 +150,14 @@ def write(path, context, r):
         "noise has channels uniform in 0..199. Every contestant's answer is checked before "
         "it is timed.",
         "",
+        "Peers: OpenCV runs on one thread (`cv::setNumThreads(1)`), as the searches do, and "
+        "keeps its mask and point list between calls; `cv::inRange` covers the whole buffer "
+        "and `cv::findNonZero` the whole mask, then the uppermost, leftmost point is taken. "
+        "`cv::matchTemplate` has no per-channel tolerance, so its one time stands against both "
+        "the exact and the similar sub-image search. The plain peers are the reference loops "
+        "the differential tests check the fast paths against. `QScreen::grabWindow` is followed "
+        "by the program's own fastest row conversion into the buffer's layout.",
+        "",
         f"## Targets: {met} of {len(r.targets)} met",
         "",
     ]

@@ -9,5 +9,6 @@ results=build/bench/results.json
 scripts/with-xvfb.sh --size 1920x1080 build/bench/huetap_bench \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=json "$@"
+mkdir -p docs
 python3 bench/report.py "$results" docs/performance.md
 echo "bench: wrote docs/performance.md"
