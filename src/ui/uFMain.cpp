@@ -1,0 +1,241 @@
+#include "uFMain.h"
+
+#include "KeyPreview.h"
+#include "PanelCheck.h"
+#include "UiFonts.h"
+#include "engine/Guarded.h"
+#include "platform/Desktop.h"
+#include "uFRMDefine.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace huetap {
+
+int32_t AtomStart = 0;
+int32_t AtomStop = 0;
+uint32_t HotKeyStartVK = 0;
+uint32_t HotKeyStopVK = 0;
+
+namespace {
+
+const QString kIdleCaption = QStringLiteral("Huetap 2.6.4");
+const QString kRunningCaption = QStringLiteral("Huetap 2.6.4  running..");
+
+QPushButton* makeButton(QWidget* parent, const QString& text, QRect bounds, bool strong) {
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(bounds);
+    b->setAutoDefault(false);
+    if (strong) {
+        QFont f = SansFont(11);
+        f.setBold(true);
+        b->setFont(f);
+        b->setStyleSheet(QStringLiteral("color: blue"));
+    }
+    return b;
+}
+
+// Controls into which typed characters go; elsewhere a button's letter alone
+// presses the button.
+bool takesCharacters(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+} // namespace
+
+TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    auto* client = new QWidget(this);
+    client->setFixedSize(412, 395);
+    setCentralWidget(client);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    frmDefine = new TfrmDefine(client);
+    frmDefine->setGeometry(8, 2, 401, 348);
+    btnExit = makeButton(client, QStringLiteral("&EXIT"), {283, 358, 117, 29}, false);
+    btnStart = makeButton(client, QStringLiteral("&START"), {10, 358, 117, 29}, true);
+    btnStop = makeButton(client, QStringLiteral("S&TOP"), {146, 358, 117, 29}, true);
+    setTabOrder(frmDefine, btnExit);
+    setTabOrder(btnExit, btnStart);
+    setTabOrder(btnStart, btnStop);
+
+    connect(btnStop, &QPushButton::clicked, this, [this] { Guarded([this] { btnStopClick(); }); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { Guarded([this] { btnExitClick(); }); });
+    for (QComboBox* box : {frmDefine->cbHKStart, frmDefine->cbHKStop})
+        connect(box, &QComboBox::activated, this,
+                [this] { Guarded([this] { frmDefinecbHKStartChange(); }); });
+}
+
+TMForm::~TMForm() {
+    if (!closed_)
+        FormClose();
+}
+
+void TMForm::FormCreate() {
+    TBaseForm::FormCreate();
+    InitForm();
+}
+
+void TMForm::InitForm() {
+    FCtrl.reset(new TBaseCtrl);
+    btnStart->setEnabled(true);
+    btnStop->setEnabled(false);
+    desktop().setHotKeyHandler([this](int32_t, uint32_t modifiers, uint32_t vk) {
+        Guarded([&] { WMHotKey(modifiers, vk); });
+    });
+    RegisterHotKeys();
+    new TKeyPreview(this, [this](QObject* sender, QChar& key) { KeyPress(sender, key); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { Guarded([this] { StartClick(); }); });
+}
+
+void TMForm::SetCaption(const QString& text) {
+    setWindowTitle(text);
+}
+
+void TMForm::StartClick() {
+    if (!PanelAccepted())
+        return;
+    frmDefine->StopCapture();
+    SetCaption(kRunningCaption);
+    hide();
+    btnStart->setEnabled(false);
+    btnStop->setEnabled(true);
+    LockRadioButtons(this, true);
+    frmDefine->plMain->setEnabled(false);
+    frmDefine->SaveToObj(*FCtrl);
+    FCtrl->Start(this);
+}
+
+// A box that does not convert would end START half-way, with the window
+// hidden and nothing running: refuse it up front, in view, and say why.
+bool TMForm::PanelAccepted() {
+    const PanelProblem problem = CheckPanel(*frmDefine);
+    if (!problem.box)
+        return true;
+    show();
+    raise();
+    activateWindow();
+    problem.box->setFocus();
+    problem.box->selectAll();
+    if (panelMessage_)
+        panelMessage_->close();
+    panelMessage_ =
+        new QMessageBox(QMessageBox::Warning, kIdleCaption,
+                        QStringLiteral("Cannot start: ") + problem.message, QMessageBox::Ok, this);
+    panelMessage_->setAttribute(Qt::WA_DeleteOnClose);
+    panelMessage_->open();
+    return false;
+}
+
+void TMForm::btnStopClick() {
+    if (FCtrl)
+        FCtrl->Stop();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    btnStart->setEnabled(true);
+    btnStop->setEnabled(false);
+    frmDefine->plMain->setEnabled(true);
+    LockRadioButtons(this, false);
+    show();
+    raise();
+    activateWindow();
+    SetCaption(kIdleCaption);
+}
+
+void TMForm::btnExitClick() {
+    close();
+}
+
+void TMForm::WMHotKey(uint32_t modifiers, uint32_t vk) {
+    if (modifiers == MOD_CONTROL && vk == HotKeyStartVK && FCtrl && !FCtrl->FRunning)
+        StartClick();
+    else if (modifiers == MOD_CONTROL && vk == HotKeyStopVK)
+        btnStopClick();
+}
+
+void TMForm::RegisterHotKeys() {
+    Desktop& d = desktop();
+    d.unregisterHotKey(AtomStart);
+    d.unregisterHotKey(AtomStop);
+    HotKeyStartVK = static_cast<uint32_t>(frmDefine->cbHKStart->currentIndex()) + VK_F1;
+    HotKeyStopVK = static_cast<uint32_t>(frmDefine->cbHKStop->currentIndex()) + VK_F1;
+    AtomStart = d.addAtom("HTAPHotKeyStart");
+    d.registerHotKey(AtomStart, MOD_CONTROL, HotKeyStartVK);
+    AtomStop = d.addAtom("HTAPHotKeyStop");
+    d.registerHotKey(AtomStop, MOD_CONTROL, HotKeyStopVK);
+}
+
+void TMForm::frmDefinecbHKStartChange() {
+    RegisterHotKeys();
+}
+
+// The window's key preview. A button's letter is a command where the focus
+// takes no characters (and Enter presses a focused button); commands never
+// reach the frame. Every other character ends a colour pick-up first.
+void TMForm::KeyPress(QObject* sender, QChar& key) {
+    QPushButton* command = CommandButtonFor(key);
+    if (command) {
+        key = QChar();
+        command->click();
+        return;
+    }
+    frmDefine->FrameKeyPress(sender, key);
+}
+
+QPushButton* TMForm::CommandButtonFor(QChar key) const {
+    QWidget* focus = focusWidget();
+    if (takesCharacters(focus))
+        return nullptr;
+    if (key == QChar(u'\r'))
+        return qobject_cast<QPushButton*>(focus);
+    const QChar letter = key.toUpper();
+    QPushButton* button = letter == u'S'   ? btnStart
+                          : letter == u'T' ? btnStop
+                          : letter == u'E' ? btnExit
+                                           : nullptr;
+    return button && button->isEnabled() ? button : nullptr;
+}
+
+void TMForm::showEvent(QShowEvent* e) {
+    TBaseForm::showEvent(e);
+    if (placed_)
+        return;
+    // Centred on the desktop when first shown; afterwards it stays put.
+    placed_ = true;
+    if (QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TMForm::closeEvent(QCloseEvent* e) {
+    Guarded([this] { FormClose(); });
+    e->accept();
+    // The main window's close ends the program, also when it was hidden.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TMForm::FormClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    frmDefine->timerSetPoint->stop();
+    desktop().unregisterHotKey(AtomStart);
+    desktop().unregisterHotKey(AtomStop);
+    desktop().setHotKeyHandler(nullptr);
+    FCtrl.reset(); // a tick still on the stack frees it when it returns
+    TBaseForm::FormClose();
+}
+
+} // namespace huetap

@@ -1,0 +1,66 @@
+#pragma once
+// TMForm: the main window's run control. It embeds the settings frame, owns
+// the job runner, carries START, STOP and EXIT and binds the two global
+// hotkeys (Ctrl plus a function key).
+
+#include "engine/BaseCtrl.h"
+#include "engine/RunWindow.h"
+#include "uBaseMain.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+class QPushButton;
+
+namespace huetap {
+
+class TfrmDefine;
+
+// Hotkey ids and keys, as registered last.
+extern int32_t AtomStart;
+extern int32_t AtomStop;
+extern uint32_t HotKeyStartVK;
+extern uint32_t HotKeyStopVK;
+
+class TMForm : public TBaseForm, public IRunWindow {
+    Q_OBJECT
+public:
+    explicit TMForm(QWidget* parent = nullptr);
+    ~TMForm() override;
+
+    TfrmDefine* frmDefine;
+    QPushButton* btnExit;
+    QPushButton* btnStart;
+    QPushButton* btnStop;
+    TBaseCtrlPtr FCtrl;
+
+    void StartClick();
+    void btnStopClick() override;
+    void btnExitClick();
+    // A hotkey press: the modifiers (MOD_*) and the virtual key.
+    void WMHotKey(uint32_t modifiers, uint32_t vk);
+    void RegisterHotKeys();
+    void frmDefinecbHKStartChange();
+
+    void SetCaption(const QString& text) override;
+    // The message of the last START refused for a bad box; null if none.
+    QMessageBox* PanelMessage() const { return panelMessage_; }
+
+protected:
+    void FormCreate();
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void InitForm();
+    void FormClose();
+    void KeyPress(QObject* sender, QChar& key);
+    QPushButton* CommandButtonFor(QChar key) const;
+    bool PanelAccepted();
+
+    QPointer<QMessageBox> panelMessage_;
+    bool placed_ = false;
+    bool closed_ = false;
+};
+
+} // namespace huetap

@@ -1,0 +1,55 @@
+#pragma once
+// The settings frame: the panel of controls in which the user sets up a
+// colour-search click job, and the live colour pick-up. The controls are the
+// form's (uFRMDefine.ui) and public, as the main window applies its own
+// settings to some of them:
+//   btnCaptureColor->setEnabled(true); edIntSecond->setText("10");
+//   UpDown3->setPosition(10);
+
+#include "ui_uFRMDefine.h"
+
+#include <QWidget>
+
+class QTimer;
+
+namespace huetap {
+
+class TMouseObj;
+
+class TfrmDefine : public QWidget, public ::Ui::TfrmDefine {
+    Q_OBJECT
+
+public:
+    explicit TfrmDefine(QWidget* parent = nullptr);
+
+    // The pick-up timer: 10 ms, stopped until a pick-up starts.
+    QTimer* timerSetPoint;
+
+    // Copies the controls into the job's fields, step by step. A box whose
+    // text is not a number throws EConvertError at its step: the fields of
+    // the earlier steps are written, the later ones keep their values.
+    void SaveToObj(TMouseObj& obj) const;
+
+    // The key filter of the ten numeric edit boxes: digits, Backspace, line
+    // feed and carriage return pass; any other character becomes the null
+    // character, which drops it.
+    void edPXKeyPress(QObject* Sender, QChar& Key);
+
+    // Colour pick-up: starts with btnCaptureColorClick, shows the pixel under
+    // the mouse pointer at every timerSetPointTimer, ends with StopCapture.
+    void btnCaptureColorClick();
+    void timerSetPointTimer();
+    void StopCapture();
+    // The main window's key-press handler (through TKeyPreview): any
+    // character typed ends the pick-up and goes on unchanged.
+    void FrameKeyPress(QObject* Sender, QChar& Key);
+    bool CaptureColor() const { return FCaptureColor; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FCaptureColor = false;
+};
+
+} // namespace huetap
