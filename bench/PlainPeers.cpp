@@ -1,26 +1,6 @@
 #include "Peers.h"
 
-#if __has_include("search/Reference.h")
 #include "search/Reference.h"
-#else
-// Until the fast searches land, the buffer's own methods are the plain loops.
-namespace huetap::reference {
-inline bool FindColor(const TBDBitmapData& b, uint32_t c, int32_t& x, int32_t& y) {
-    return b.FindColor(c, x, y);
-}
-inline bool FindColorSimilar(const TBDBitmapData& b, uint32_t c, const TBDTolerance& t, int32_t& x,
-                             int32_t& y) {
-    return b.FindColorSimilar(c, t, x, y);
-}
-inline bool FindImage(const TBDBitmapData& b, const TBDBitmapData& i, int32_t& x, int32_t& y) {
-    return b.FindImage(i, x, y);
-}
-inline bool FindImageSimilar(const TBDBitmapData& b, const TBDBitmapData& i, const TBDTolerance& t,
-                             int32_t& x, int32_t& y) {
-    return b.FindImageSimilar(i, t, x, y);
-}
-} // namespace huetap::reference
-#endif
 
 namespace huetap::bench {
 
