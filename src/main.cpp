@@ -4,22 +4,25 @@
 #include "ui/uMain2.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Huetap"));
-
+    // The desktop first: without it nothing could be read or clicked, and
+    // without an X display the window system could not start either. Say so
+    // plainly instead of clicking blind.
     std::string error;
     auto desktop = huetap::createPlatformDesktop(error);
     if (!desktop) {
-        // Without the desktop services nothing could be read or clicked: say
-        // so plainly instead of clicking blind.
         std::fprintf(stderr, "huetap: %s\n", error.c_str());
-        QMessageBox::critical(nullptr, QStringLiteral("Huetap"), QString::fromStdString(error));
         return 1;
     }
+
+    // The windows must live on the display that the desktop reads and clicks
+    // (under XWayland, not on the Wayland side), unless the user says otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", HUETAP_QT_PLATFORM);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Huetap"));
     huetap::setDesktop(std::move(desktop));
     huetap::ReadScreenSize();
 

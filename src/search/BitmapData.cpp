@@ -58,7 +58,9 @@ void returnBlock(uint8_t* bits, size_t size) {
     spare.size = size;
 }
 
-uint32_t le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t le16(const uint8_t* p) {
+    return p[0] | (p[1] << 8);
+}
 uint32_t le32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -76,20 +78,39 @@ bool skip(TStream& stream, uint64_t count) {
     return true;
 }
 
+int64_t lineBytes(int32_t width) {
+    return (static_cast<int64_t>(width) * 3 + 3) & ~int64_t{3};
+}
+
+// Bytes of the pixel array, or -1 when a dimension is negative or the total
+// does not fit the 32-bit size fields. Never overflows, whatever the input.
+int64_t pixelArrayBytes(int32_t width, int32_t height) {
+    if (width < 0 || height < 0)
+        return -1;
+    const int64_t line = lineBytes(width);
+    if (line != 0 && height > std::numeric_limits<int32_t>::max() / line)
+        return -1;
+    return line * height;
+}
+
 } // namespace
 
 bool SameColor(uint32_t a, uint32_t b, const TBDTolerance& t) {
     const int32_t limits[3] = {t.Blue, t.Green, t.Red};
     for (int shift = 0, c = 0; c < 3; ++c, shift += 8) {
-        const int32_t d = static_cast<int32_t>((a >> shift) & 0xFF) -
-                          static_cast<int32_t>((b >> shift) & 0xFF);
-        if (d > limits[c] || d < -limits[c])
+        const int32_t d =
+            static_cast<int32_t>((a >> shift) & 0xFF) - static_cast<int32_t>((b >> shift) & 0xFF);
+        // |d| <= 255, so this also holds for the most negative limit, whose
+        // negation would overflow.
+        if (std::abs(d) > limits[c])
             return false;
     }
     return true;
 }
 
-TBDBitmapData::~TBDBitmapData() { Clear(); }
+TBDBitmapData::~TBDBitmapData() {
+    Clear();
+}
 
 void TBDBitmapData::ReleaseMemory() {
     returnBlock(FBits, blockSize_);
@@ -102,31 +123,32 @@ bool TBDBitmapData::SetSize(int32_t width, int32_t height) {
     FError.clear();
     if (width == FWidth && height == FHeight)
         return true;
-    // Row geometry in 64 bits: a size that does not fit the 32-bit fields, or
-    // a negative one, can never be held and is refused as lack of memory.
-    const int64_t lineWidth = (static_cast<int64_t>(width) * 3 + 3) & ~int64_t{3};
-    const int64_t size = lineWidth * height;
-    if (width < 0 || height < 0 || size > std::numeric_limits<int32_t>::max()) {
-        Clear();
-        FError = kNoMemory;
-        return false;
-    }
+    // A negative size, or one that does not fit the 32-bit fields, can never
+    // be held and is refused as lack of memory before anything is allocated.
+    const int64_t size = pixelArrayBytes(width, height);
+    if (size < 0)
+        return FailNoMemory();
     FWidth = width;
     FHeight = height;
-    FLineWidth = static_cast<int32_t>(lineWidth);
+    FLineWidth = static_cast<int32_t>(lineBytes(width));
     FLineGap = FLineWidth - 3 * width;
     FSize = static_cast<int32_t>(size);
     if (FSize <= FCapacity)
         return true;
     ReleaseMemory();
     FBits = obtainBlock(static_cast<size_t>(FSize), blockSize_);
-    if (!FBits) {
-        Clear();
-        FError = kNoMemory;
-        return false;
-    }
+    if (!FBits)
+        return FailNoMemory();
     FCapacity = FSize;
     return true;
+}
+
+// Leaves the buffer without pixels; the key colour is not the size's to reset.
+bool TBDBitmapData::FailNoMemory() {
+    FWidth = FHeight = FLineWidth = FLineGap = FSize = 0;
+    ReleaseMemory();
+    FError = kNoMemory;
+    return false;
 }
 
 void TBDBitmapData::Clear() {
@@ -141,15 +163,16 @@ bool TBDBitmapData::LoadFromStream(TStream* stream, int32_t keyColor) {
         FError = kNoStream;
         return false;
     }
-    uint8_t header[54];
-    const bool complete = stream->Read(header, sizeof header) == static_cast<int64_t>(sizeof header);
+    uint8_t header[54] = {};
+    const bool complete =
+        stream->Read(header, sizeof header) == static_cast<int64_t>(sizeof header);
     const uint32_t offBits = le32(header + 10);
     const auto width = static_cast<int32_t>(le32(header + 18));
     const auto height = static_cast<int32_t>(le32(header + 22));
-    const int64_t size = ((static_cast<int64_t>(width) * 3 + 3) & ~int64_t{3}) * height;
-    if (!complete || le16(header) != 0x4D42 || le32(header + 14) != 40 ||
-        le16(header + 28) != 24 || le32(header + 30) != 0 || offBits < sizeof header ||
-        width < 0 || height < 0 || size > std::numeric_limits<int32_t>::max()) {
+    // A negative or unholdable size is refused here, so that no negative or
+    // unbounded count reaches the allocator or the stream.
+    if (!complete || le16(header) != 0x4D42 || le32(header + 14) != 40 || le16(header + 28) != 24 ||
+        le32(header + 30) != 0 || offBits < sizeof header || pixelArrayBytes(width, height) < 0) {
         FError = kBadFormat;
         return false;
     }
@@ -177,7 +200,12 @@ bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int
         height = ScreenHeight - top;
     if (!SetSize(width, height))
         return false;
-    switch (desktop().capture(left, top, FWidth, FHeight, FBits, FLineWidth)) {
+    // No screen to read (it reports no size): nothing can be captured.
+    const CaptureResult result = FWidth < 1 || FHeight < 1
+                                     ? CaptureResult::GrabFailed
+                                     : desktop().capture(left, top, FWidth, FHeight, FBits,
+                                                         FLineWidth);
+    switch (result) {
     case CaptureResult::Ok:
         FError.clear();
         return true;

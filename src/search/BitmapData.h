@@ -82,6 +82,7 @@ public:
 
 private:
     void ReleaseMemory();
+    bool FailNoMemory();
 
     int32_t FWidth = 0;
     int32_t FHeight = 0;

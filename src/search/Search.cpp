@@ -1,86 +1,57 @@
-// Colour and sub-image searches over a TBDBitmapData. First match = the
-// uppermost row, then the leftmost column.
+// The searches of TBDBitmapData. First match = the uppermost row, then the
+// leftmost column; sub-image positions by smallest row, then column.
 #include "BitmapData.h"
+#include "SearchDetail.h"
 
 namespace huetap {
 
-namespace {
-
-constexpr bool keyed(uint32_t pixel, int32_t key) { return static_cast<int32_t>(pixel) == key; }
-
-template <typename Same>
-bool compareAt(const TBDBitmapData& buf, const TBDBitmapData& img, int32_t x, int32_t y,
-               Same same) {
-    if (static_cast<int64_t>(x) + img.Width() > buf.Width() ||
-        static_cast<int64_t>(y) + img.Height() > buf.Height())
-        return false;
-    // Bottom row first: the memory order of both buffers.
-    for (int32_t j = img.Height() - 1; j >= 0; --j)
-        for (int32_t i = 0; i < img.Width(); ++i) {
-            const uint32_t c = buf.Pixel(x + i, y + j);
-            const uint32_t p = img.Pixel(i, j);
-            if (!keyed(c, buf.KeyColor()) && !keyed(p, img.KeyColor()) && !same(c, p))
-                return false;
-        }
-    return true;
-}
-
-template <typename Match>
-bool findColor(const TBDBitmapData& buf, int32_t& x, int32_t& y, Match match) {
-    for (int32_t row = 0; row < buf.Height(); ++row)
-        for (int32_t col = 0; col < buf.Width(); ++col)
-            if (match(buf.Pixel(col, row))) {
-                x = col;
-                y = row;
-                return true;
-            }
-    x = y = -1;
-    return false;
-}
-
-template <typename Same>
-bool findImage(const TBDBitmapData& buf, const TBDBitmapData& img, int32_t& x, int32_t& y,
-               Same same) {
-    for (int32_t row = 0; row <= buf.Height() - img.Height(); ++row)
-        for (int32_t col = 0; col <= buf.Width() - img.Width(); ++col)
-            if (compareAt(buf, img, col, row, same)) {
-                x = col;
-                y = row;
-                return true;
-            }
-    x = y = -1;
-    return false;
-}
-
-} // namespace
-
 bool TBDBitmapData::FindColor(uint32_t color, int32_t& x, int32_t& y) const {
-    return findColor(*this, x, y, [color](uint32_t p) { return p == color; });
+    x = y = -1;
+    if (color > 0xFFFFFF) // bits 24-31 set: no pixel has that value
+        return false;
+    const scan::Kernels& k = scan::Active();
+    return detail::ScanRows(
+        FHeight, FLineWidth,
+        [&](int32_t row) {
+            const scan::Probe probe{Row(row), color};
+            return k.findEqual(&probe, 1, FWidth);
+        },
+        x, y);
 }
 
 bool TBDBitmapData::FindColorSimilar(uint32_t color, const TBDTolerance& tolerance, int32_t& x,
                                      int32_t& y) const {
-    return findColor(*this, x, y, [&](uint32_t p) { return SameColor(p, color, tolerance); });
+    x = y = -1;
+    scan::Limits limits;
+    if (!detail::LimitsOf(tolerance, limits))
+        return false;
+    const scan::Kernels& k = scan::Active();
+    const uint32_t pixel = color & 0xFFFFFF; // bits 24-31 play no part
+    return detail::ScanRows(
+        FHeight, FLineWidth,
+        [&](int32_t row) {
+            const scan::Probe probe{Row(row), pixel};
+            return k.findNear(&probe, 1, FWidth, limits);
+        },
+        x, y);
 }
 
 bool TBDBitmapData::CompareAt(const TBDBitmapData& image, int32_t x, int32_t y) const {
-    return compareAt(*this, image, x, y, [](uint32_t c, uint32_t p) { return c == p; });
+    return detail::CompareAt(*this, image, nullptr, x, y);
 }
 
 bool TBDBitmapData::CompareAtSimilar(const TBDBitmapData& image, const TBDTolerance& tolerance,
                                      int32_t x, int32_t y) const {
-    return compareAt(*this, image, x, y,
-                     [&](uint32_t c, uint32_t p) { return SameColor(c, p, tolerance); });
+    return detail::CompareAt(*this, image, &tolerance, x, y);
 }
 
 bool TBDBitmapData::FindImage(const TBDBitmapData& image, int32_t& x, int32_t& y) const {
-    return findImage(*this, image, x, y, [](uint32_t c, uint32_t p) { return c == p; });
+    return detail::FindImage(*this, image, nullptr, x, y);
 }
 
 bool TBDBitmapData::FindImageSimilar(const TBDBitmapData& image, const TBDTolerance& tolerance,
                                      int32_t& x, int32_t& y) const {
-    return findImage(*this, image, x, y,
-                     [&](uint32_t c, uint32_t p) { return SameColor(c, p, tolerance); });
+    return detail::FindImage(*this, image, &tolerance, x, y);
 }
 
 } // namespace huetap

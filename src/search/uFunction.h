@@ -10,7 +10,7 @@
 namespace huetap {
 
 // Per-channel tolerance of a similarity percentage other than 100:
-// (100 - s) * 255 / 100, truncated toward zero.
+// (100 - s) * 255 / 100, truncated toward zero, held within 32 bits.
 int32_t ToleranceOf(int32_t similarity);
 
 // Rectangle edges in screen coordinates, right and bottom exclusive.

@@ -77,10 +77,7 @@ TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
                 [this] { Guarded([this] { frmDefinecbHKStartChange(); }); });
 }
 
-TMForm::~TMForm() {
-    if (!closed_)
-        FormClose();
-}
+TMForm::~TMForm() { Guarded([this] { FormClose(); }); }
 
 void TMForm::FormCreate() {
     TBaseForm::FormCreate();

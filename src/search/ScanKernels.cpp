@@ -1,0 +1,111 @@
+// The plain kernels, and the choice of the version the searches use.
+#include "ScanKernels.h"
+
+#include <cstdlib>
+
+namespace huetap::scan {
+
+namespace {
+
+uint32_t pixelAt(const uint8_t* p) {
+    return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+}
+
+bool near(const uint8_t* a, const uint8_t* b, Limits l) {
+    return std::abs(a[0] - b[0]) <= l.blue && std::abs(a[1] - b[1]) <= l.green &&
+           std::abs(a[2] - b[2]) <= l.red;
+}
+
+int32_t findEqualScalar(const Probe* probes, int n, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        int q = 0;
+        while (q < n && pixelAt(probes[q].run + 3 * k) == probes[q].pixel)
+            ++q;
+        if (q == n)
+            return k;
+    }
+    return -1;
+}
+
+int32_t findNearScalar(const Probe* probes, int n, int32_t count, Limits limits) {
+    uint8_t want[kMaxProbes][3];
+    for (int q = 0; q < n; ++q)
+        for (int c = 0; c < 3; ++c)
+            want[q][c] = static_cast<uint8_t>(probes[q].pixel >> (8 * c));
+    for (int32_t k = 0; k < count; ++k) {
+        int q = 0;
+        while (q < n && near(probes[q].run + 3 * k, want[q], limits))
+            ++q;
+        if (q == n)
+            return k;
+    }
+    return -1;
+}
+
+bool allNearScalar(const uint8_t* a, const uint8_t* b, int32_t count, Limits limits) {
+    for (int32_t i = 0; i < count; ++i)
+        if (!near(a + 3 * i, b + 3 * i, limits))
+            return false;
+    return true;
+}
+
+bool cpuHas(Path path) {
+    switch (path) {
+    case Path::Scalar:
+    case Path::Sse2: // the x86-64 baseline
+        return true;
+    case Path::Avx2:
+        __builtin_cpu_init(); // may run before the library's own initialisation
+        return __builtin_cpu_supports("avx2");
+    }
+    return false;
+}
+
+struct Choice {
+    Path path;
+    const Kernels* kernels;
+};
+
+Choice& choice() {
+    static Choice c = cpuHas(Path::Avx2) ? Choice{Path::Avx2, &kAvx2} : Choice{Path::Sse2, &kSse2};
+    return c;
+}
+
+} // namespace
+
+const Kernels kScalar = {"scalar", findEqualScalar, findNearScalar, allNearScalar};
+
+bool Supported(Path path) {
+    return cpuHas(path);
+}
+
+const Kernels& KernelsFor(Path path) {
+    if (!cpuHas(path))
+        return kScalar;
+    switch (path) {
+    case Path::Sse2:
+        return kSse2;
+    case Path::Avx2:
+        return kAvx2;
+    case Path::Scalar:
+        break;
+    }
+    return kScalar;
+}
+
+const Kernels& Active() {
+    return *choice().kernels;
+}
+
+Path ActivePath() {
+    return choice().path;
+}
+
+bool ForcePath(Path path) {
+    if (!cpuHas(path))
+        return false;
+    choice() = {path, &KernelsFor(path)};
+    return true;
+}
+
+} // namespace huetap::scan

@@ -1,0 +1,57 @@
+#pragma once
+// Internal: the pixel-run kernels behind the searches, in a plain, an SSE2
+// and an AVX2 version. The searches use the best one the processor has;
+// tests and benchmarks may force another to compare them.
+//
+// A run is `count` pixels of three bytes (blue, green, red) with no fill
+// between them, such as one row of a buffer or a part of it. No kernel reads
+// a byte outside the runs it is given.
+
+#include <cstdint>
+
+namespace huetap::scan {
+
+// Largest allowed difference per byte of a pixel, each 0 to 255.
+struct Limits {
+    uint8_t blue = 0;
+    uint8_t green = 0;
+    uint8_t red = 0;
+};
+
+// A run and the pixel value (24 bits) looked for in it.
+struct Probe {
+    const uint8_t* run;
+    uint32_t pixel;
+};
+
+constexpr int kMaxProbes = 4;
+
+struct Kernels {
+    const char* name;
+    // The first index k below count at which every one of the n probes
+    // (1 to kMaxProbes, all runs `count` long) holds its pixel value at pixel
+    // k, or -1. The first probe should be the one that holds it least often:
+    // the others are looked at only where it does.
+    int32_t (*findEqual)(const Probe* probes, int n, int32_t count);
+    // The same, each channel within its limit of the probe's pixel value.
+    int32_t (*findNear)(const Probe* probes, int n, int32_t count, Limits limits);
+    // Whether the pixels of two runs lie pairwise within the limits.
+    bool (*allNear)(const uint8_t* a, const uint8_t* b, int32_t count, Limits limits);
+};
+
+enum class Path { Scalar, Sse2, Avx2 };
+
+bool Supported(Path path);
+const Kernels& KernelsFor(Path path); // a path that is not supported gives Scalar
+const Kernels& Active();
+Path ActivePath();
+// Makes the searches use `path`; false (and nothing changed) when the
+// processor lacks it.
+bool ForcePath(Path path);
+
+// The versions, one translation unit each.
+extern const Kernels kScalar;
+extern const Kernels kSse2;
+extern const Kernels kAvx2;
+
+} // namespace huetap::scan

@@ -1,0 +1,61 @@
+#pragma once
+// Internal: the pieces shared by the colour and the sub-image searches.
+
+#include "search/BitmapData.h"
+#include "search/ScanKernels.h"
+
+#include <algorithm>
+
+namespace huetap::detail {
+
+// The kernel limits of a tolerance; false when a limit is negative, which no
+// pixel can meet. Limits above 255 are all-accepting and become 255.
+inline bool LimitsOf(const TBDTolerance& t, scan::Limits& limits) {
+    if (t.Red < 0 || t.Green < 0 || t.Blue < 0)
+        return false;
+    auto byte = [](int32_t v) { return static_cast<uint8_t>(std::min(v, 255)); };
+    limits = {byte(t.Blue), byte(t.Green), byte(t.Red)};
+    return true;
+}
+
+// Whether a buffer has a key colour that a pixel can take.
+inline bool HasPixelKey(const TBDBitmapData& b) {
+    return b.KeyColor() >= 0 && b.KeyColor() <= 0xFFFFFF;
+}
+
+// Runs firstInRow(row) over rows 0 .. rows - 1 and answers the hit (x, row)
+// with the smallest row. firstInRow gives a column, or -1 for no hit.
+//
+// Rows are stored bottom-up, so taking them top first would walk memory
+// backwards, which the prefetcher serves badly. Instead the rows go in blocks
+// from the top; within a block they run in memory order (upwards), and the
+// last hit seen in a block, the uppermost, is the answer.
+template <typename FirstInRow>
+bool ScanRows(int32_t rows, int32_t lineWidth, FirstInRow firstInRow, int32_t& x, int32_t& y) {
+    constexpr int32_t kBlockBytes = 64 * 1024;
+    const int32_t block = std::max(1, kBlockBytes / std::max(lineWidth, 1));
+    for (int32_t top = 0; top < rows; top += block) {
+        int32_t hitX = -1;
+        int32_t hitY = -1;
+        for (int32_t row = std::min(top + block, rows) - 1; row >= top; --row)
+            if (const int32_t col = firstInRow(row); col >= 0) {
+                hitX = col;
+                hitY = row;
+            }
+        if (hitY >= 0) {
+            x = hitX;
+            y = hitY;
+            return true;
+        }
+    }
+    x = y = -1;
+    return false;
+}
+
+// Sub-image search and compare; `tolerance` null for the exact ones.
+bool FindImage(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTolerance* tolerance,
+               int32_t& x, int32_t& y);
+bool CompareAt(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTolerance* tolerance,
+               int32_t x, int32_t y);
+
+} // namespace huetap::detail

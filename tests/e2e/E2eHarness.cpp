@@ -1,0 +1,139 @@
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "E2eHarness.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <stdexcept>
+
+namespace huetap::e2e {
+
+bool waitFor(const std::function<bool()>& done, int boundMs) {
+    QDeadlineTimer deadline(boundMs);
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (done())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+}
+
+void settle(int ms) {
+    waitFor([] { return false; }, ms);
+}
+
+Child::Child(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(program, args);
+    started_ = process_.waitForStarted(10000);
+}
+
+Child::~Child() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+}
+
+const QStringList& Child::lines() {
+    partial_ += process_.readAllStandardOutput();
+    for (qsizetype end; (end = partial_.indexOf('\n')) >= 0; partial_.remove(0, end + 1))
+        lines_ << QString::fromUtf8(partial_.left(end));
+    return lines_;
+}
+
+QString xdotool(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+XClient::XClient() : display_(XOpenDisplay(nullptr)) {
+    if (!display_)
+        throw std::runtime_error("no X display");
+}
+
+XClient::~XClient() {
+    XCloseDisplay(display_);
+}
+
+QPoint XClient::rootPos(Window w) const {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+QSize XClient::size(Window w) const {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display_, w, &a))
+        return {};
+    return {a.width, a.height};
+}
+
+QPoint XClient::pointer() const {
+    Window root, child;
+    int x = -1, y = -1, winX, winY;
+    unsigned int mask;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &winX, &winY,
+                  &mask);
+    return {x, y};
+}
+
+uint32_t XClient::pixel(QPoint at) const {
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), at.x(), at.y(), 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0xFFFFFFFF;
+    const uint32_t value = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return value;
+}
+
+bool XClient::selectionOwned(const char* selection) const {
+    return XGetSelectionOwner(display_, XInternAtom(display_, selection, False)) != 0;
+}
+
+namespace {
+int grabErrors = 0;
+int countError(Display*, XErrorEvent*) {
+    ++grabErrors;
+    return 0;
+}
+} // namespace
+
+bool XClient::canGrabCtrlKey(unsigned long keysym) const {
+    const KeyCode key = XKeysymToKeycode(display_, keysym);
+    const unsigned int numLock = XkbKeysymToModifiers(display_, XK_Num_Lock);
+    const unsigned int locks[] = {0, LockMask, numLock, LockMask | numLock};
+    const Window root = DefaultRootWindow(display_);
+    XSync(display_, False);
+    grabErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(countError);
+    for (unsigned int lock : locks)
+        XGrabKey(display_, key, ControlMask | lock, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(display_, False);
+    for (unsigned int lock : locks)
+        XUngrabKey(display_, key, ControlMask | lock, root);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return grabErrors == 0;
+}
+
+} // namespace huetap::e2e

@@ -1,0 +1,250 @@
+// The real program on an X server with a window manager and a tray host,
+// driven as a user would drive it, through xdotool.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "E2eHarness.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace huetap::e2e {
+namespace {
+
+const QString kIdleTitle = QStringLiteral("Huetap 2.6.4");
+const QString kMainWindowName = QStringLiteral("^Huetap 2\\.6\\.4");
+
+QString timesTitle(qsizetype count) {
+    return QStringLiteral("Huetap 2.6.4   times:%1").arg(count);
+}
+
+// The target: a window of a colour that nothing else on the screen shows, above
+// and left of everything else of that colour, so its top-left pixel is the
+// first pixel of the colour.
+const QPoint kTargetAt{37, 41};
+constexpr uint32_t kTargetColour = 0xB45F2A;
+
+// Places of the controls in the main window, from its top-left corner (menu
+// bar included), read off a screenshot of the program.
+namespace at {
+const QPoint captureColour{58, 67};
+const QPoint colourSwatch{144, 55};
+const QPoint seconds{128, 346};
+const QPoint stopTillRepeat{218, 166};
+const QPoint stopTimes{332, 166};
+const QPoint start{68, 390};
+const QPoint exit{341, 390};
+} // namespace at
+
+// The window manager and the tray host, once for every test.
+class Session : public ::testing::Environment {
+public:
+    void SetUp() override {
+        windowManager_ = std::make_unique<Child>("openbox", QStringList{"--sm-disable"});
+        ASSERT_TRUE(waitFor([] { return XClient().selectionOwned("WM_S0"); }))
+            << "openbox did not come up";
+        trayHost_ = std::make_unique<Child>("trayer", QStringList{"--edge", "top", "--align",
+                                                                  "right", "--widthtype", "request",
+                                                                  "--height", "24"});
+        ASSERT_TRUE(waitFor([] { return XClient().selectionOwned("_NET_SYSTEM_TRAY_S0"); }))
+            << "trayer did not come up";
+    }
+    void TearDown() override {
+        trayHost_.reset();
+        windowManager_.reset();
+    }
+
+private:
+    std::unique_ptr<Child> windowManager_;
+    std::unique_ptr<Child> trayHost_;
+};
+
+// The program's environment: this display, a runtime folder of its own, and
+// no D-Bus session, so that its tray icon goes to this display's tray host
+// and never to a desktop's notifier service.
+QProcessEnvironment programEnvironment(const QTemporaryDir& runtimeDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/huetap-e2e");
+    return env;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target_ = std::make_unique<Child>(TARGET_WINDOW_EXE,
+                                          QStringList{QString::number(kTargetAt.x()),
+                                                      QString::number(kTargetAt.y()), "120", "80",
+                                                      QString::number(kTargetColour, 16)});
+        ASSERT_TRUE(waitFor([&] { return target_->lines().contains("ready"); }));
+        program_ =
+            std::make_unique<Child>(HUETAP_EXE, QStringList{}, programEnvironment(runtimeDir_));
+        ASSERT_TRUE(program_->started());
+        ASSERT_TRUE(waitFor([&] { return findMainWindow(); })) << "no window " << kIdleTitle;
+        ASSERT_TRUE(waitFor([&] { return visible(); }));
+    }
+    void TearDown() override {
+        program_.reset();
+        target_.reset();
+    }
+
+    bool findMainWindow() {
+        const QString found = xdotool({"search", "--name", kMainWindowName});
+        main_ = found.section('\n', 0, 0).toULong();
+        return main_ != 0;
+    }
+    bool visible() {
+        return xdotool({"search", "--onlyvisible", "--name", kMainWindowName})
+            .split('\n')
+            .contains(QString::number(main_));
+    }
+    QString title() { return xdotool({"getwindowname", QString::number(main_)}); }
+    QPoint control(QPoint offset) const { return x_.rootPos(main_) + offset; }
+
+    // Moves the pointer and waits until the server has it there. (xdotool's
+    // own --sync waits for ever when the pointer is there already.)
+    void moveTo(QPoint p) {
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        ASSERT_TRUE(waitFor([&] { return x_.pointer() == p; })) << "the pointer did not move";
+    }
+    void clickAt(QPoint p) {
+        moveTo(p);
+        xdotool({"click", "1"});
+    }
+    void key(const QStringList& keys) { xdotool(QStringList{"key"} + keys); }
+    // Replaces the text of a numeric box of the panel.
+    void setBox(QPoint offset, const QString& digits) {
+        clickAt(control(offset));
+        key({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+        xdotool({"type", digits});
+    }
+
+    // Picks the target's colour with the colour pick-up and ends it with a key.
+    void pickTargetColour() {
+        clickAt(control(at::captureColour));
+        moveTo(kTargetAt + QPoint(30, 20));
+        ASSERT_TRUE(waitFor([&] { return x_.pixel(control(at::colourSwatch)) == kTargetColour; }))
+            << "the swatch does not follow the pointer";
+        key({"a"});
+        moveTo({600, 700}); // black screen: a pick-up still running would show it
+        settle(300);
+        ASSERT_EQ(x_.pixel(control(at::colourSwatch)), kTargetColour)
+            << "the pick-up did not end with the key";
+    }
+
+    // What the target received, without its "ready" lines.
+    QStringList clicks() {
+        QStringList events = target_->lines();
+        events.removeAll("ready");
+        return events;
+    }
+    // `n` left clicks at the target's top-left pixel, as the target reports them.
+    static QStringList leftClicksAtTarget(qsizetype n) {
+        const QString where = QStringLiteral(" 1 %1 %2").arg(kTargetAt.x()).arg(kTargetAt.y());
+        QStringList events;
+        for (qsizetype i = 0; i < n; ++i)
+            events << "press" + where << "release" + where;
+        return events;
+    }
+    qsizetype presses() {
+        const QStringList events = clicks();
+        return std::count_if(events.begin(), events.end(),
+                             [](const QString& e) { return e.startsWith("press "); });
+    }
+
+    XClient x_;
+    QTemporaryDir runtimeDir_;
+    std::unique_ptr<Child> target_;
+    std::unique_ptr<Child> program_;
+    Window main_ = 0;
+};
+
+TEST_F(ProgramTest, StartsWithItsWindowShownAndIdle) {
+    EXPECT_EQ(title(), kIdleTitle);
+    EXPECT_EQ(x_.size(main_).width(), 412);
+    // The picture of the main window in the documentation comes from here.
+    const QString shot = qEnvironmentVariable(
+        "HUETAP_SCREENSHOT", QCoreApplication::applicationDirPath() + "/main-window.png");
+    QFile::remove(shot);
+    QProcess::execute("import", {"-frame", "-window", QString::number(main_), shot});
+    EXPECT_TRUE(QFileInfo(shot).size() > 0) << shot;
+}
+
+TEST_F(ProgramTest, HotKeysRunTheClicksOnTheColourAndStopThem) {
+    ASSERT_NO_FATAL_FAILURE(pickTargetColour());
+    ASSERT_NO_FATAL_FAILURE(setBox(at::seconds, "1"));
+
+    key({"ctrl+F2"});
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    EXPECT_EQ(title(), "Huetap 2.6.4  running..");
+    ASSERT_TRUE(waitFor([&] { return presses() >= 2; })) << clicks().join(QChar(u'\n'));
+    EXPECT_TRUE(waitFor([&] { return title() == timesTitle(presses()); })) << title();
+
+    key({"ctrl+F3"});
+    ASSERT_TRUE(waitFor([&] { return visible(); })) << "the window did not come back";
+    EXPECT_TRUE(waitFor([&] { return title() == kIdleTitle; })) << title();
+    const qsizetype made = presses();
+    settle(1500); // longer than the interval: a run still going would click
+    EXPECT_EQ(clicks(), leftClicksAtTarget(made));
+}
+
+TEST_F(ProgramTest, ClickLimitEndsTheRunByItself) {
+    ASSERT_NO_FATAL_FAILURE(pickTargetColour());
+    ASSERT_NO_FATAL_FAILURE(setBox(at::seconds, "1"));
+    clickAt(control(at::stopTillRepeat));
+    ASSERT_NO_FATAL_FAILURE(setBox(at::stopTimes, "2"));
+
+    clickAt(control(at::start));
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    ASSERT_TRUE(waitFor([&] { return visible(); }, 15000)) << clicks().join(QChar(u'\n'));
+    EXPECT_TRUE(waitFor([&] { return title() == kIdleTitle; })) << title();
+    settle(1500); // longer than the interval: a run past its limit would click
+    EXPECT_EQ(clicks(), leftClicksAtTarget(2));
+}
+
+TEST_F(ProgramTest, TrayIconShowsAndHidesTheWindow) {
+    // The tray host sizes itself to its icons: wait until it holds ours.
+    QPoint icon;
+    ASSERT_TRUE(waitFor([&] {
+        const Window tray =
+            xdotool({"search", "--onlyvisible", "--class", "trayer"}).section('\n', 0, 0).toULong();
+        const QSize size = tray ? x_.size(tray) : QSize();
+        icon = x_.rootPos(tray) + QPoint(size.width() / 2, size.height() / 2);
+        return size.width() >= 16;
+    })) << "no tray icon";
+
+    clickAt(icon);
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the first click did not hide";
+    settle(600); // apart from the first click by more than a double click's time
+    clickAt(icon);
+    ASSERT_TRUE(waitFor([&] { return visible(); })) << "the second click did not show";
+    EXPECT_EQ(title(), kIdleTitle);
+}
+
+TEST_F(ProgramTest, ExitEndsTheProgramAndReleasesTheHotKeys) {
+    ASSERT_FALSE(x_.canGrabCtrlKey(XK_F2)) << "the program does not hold Ctrl+F2";
+    ASSERT_FALSE(x_.canGrabCtrlKey(XK_F3)) << "the program does not hold Ctrl+F3";
+
+    clickAt(control(at::exit));
+    ASSERT_TRUE(waitFor([&] { return !program_->running(); })) << "still running after EXIT";
+    EXPECT_EQ(program_->process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_->process().exitCode(), 0);
+    EXPECT_TRUE(x_.canGrabCtrlKey(XK_F2));
+    EXPECT_TRUE(x_.canGrabCtrlKey(XK_F3));
+}
+
+} // namespace
+} // namespace huetap::e2e
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new huetap::e2e::Session);
+    return RUN_ALL_TESTS();
+}

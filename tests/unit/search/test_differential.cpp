@@ -1,0 +1,434 @@
+// Every fast path against the plain loops, on random and adversarial input.
+#include "SearchTestUtil.h"
+#include "search/Reference.h"
+#include "search/ScanKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <random>
+
+namespace huetap {
+namespace {
+
+using scan::Path;
+
+std::vector<Path> fastPaths() {
+    std::vector<Path> paths;
+    for (Path p : {Path::Sse2, Path::Avx2})
+        if (scan::Supported(p))
+            paths.push_back(p);
+    return paths;
+}
+
+std::string pathName(const testing::TestParamInfo<Path>& info) {
+    return scan::KernelsFor(info.param).name;
+}
+
+// Bytes between two inaccessible pages, so that a read before the first or
+// after the last byte faults.
+class Guarded {
+public:
+    explicit Guarded(size_t bytes) {
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        span_ = ((bytes + page_ - 1) / page_ + 2) * page_;
+        base_ = static_cast<uint8_t*>(
+            mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(base_, page_, PROT_NONE);
+        mprotect(base_ + span_ - page_, page_, PROT_NONE);
+        bytes_ = bytes;
+    }
+    ~Guarded() { munmap(base_, span_); }
+    uint8_t* atEnd() { return base_ + span_ - page_ - bytes_; } // ends at the upper guard
+    uint8_t* atStart() { return base_ + page_; }                // starts at the lower guard
+
+private:
+    uint8_t* base_;
+    size_t page_, span_, bytes_;
+};
+
+// Draws pixels from a few byte values, so that exact hits, near hits and
+// colour bytes that straddle two pixels all occur often.
+struct Draw {
+    std::mt19937 rng;
+    explicit Draw(uint32_t seed) : rng(seed) {}
+    uint8_t byte() {
+        static const uint8_t kBytes[] = {0x00, 0x01, 0x02, 0x80, 0xFE, 0xFF};
+        return kBytes[rng() % std::size(kBytes)];
+    }
+    uint32_t pixel() { return byte() | (byte() << 8) | (byte() << 16); }
+    int32_t limit() {
+        static const int32_t kLimits[] = {0, 0, 1, 2, 127, 254, 255, 256, INT_MAX, -1, INT_MIN};
+        return kLimits[rng() % std::size(kLimits)];
+    }
+    TBDTolerance tolerance() { return {limit(), limit(), limit()}; }
+    int32_t below(int32_t n) { return n > 0 ? static_cast<int32_t>(rng() % n) : 0; }
+};
+
+class Kernels : public testing::TestWithParam<Path> {};
+
+// Runs of every length up to 200 pixels, wedged against a guard page, one to
+// four probes.
+TEST_P(Kernels, AgreeWithThePlainKernelsAndStayInsideTheRuns) {
+    const scan::Kernels& fast = scan::KernelsFor(GetParam());
+    const scan::Kernels& plain = scan::kScalar;
+    Draw d(1);
+    for (int32_t count = 0; count <= 200; ++count) {
+        std::vector<std::unique_ptr<Guarded>> pages;
+        for (int q = 0; q <= scan::kMaxProbes; ++q)
+            pages.push_back(std::make_unique<Guarded>(3 * count));
+        for (bool atEnd : {true, false}) {
+            uint8_t* runs[scan::kMaxProbes + 1];
+            for (int q = 0; q <= scan::kMaxProbes; ++q)
+                runs[q] = atEnd ? pages[q]->atEnd() : pages[q]->atStart();
+            for (int trial = 0; trial < 16; ++trial) {
+                const int n = 1 + trial % scan::kMaxProbes;
+                scan::Probe probes[scan::kMaxProbes];
+                for (int q = 0; q < n; ++q)
+                    probes[q] = {runs[q], d.pixel()};
+                for (int q = 0; q <= n; ++q)
+                    for (int32_t b = 0; b < 3 * count; ++b)
+                        runs[q][b] = d.byte();
+                uint8_t* other = runs[n]; // a copy of the first run, one byte changed
+                std::copy(runs[0], runs[0] + 3 * count, other);
+                if (count > 0 && trial % 3 == 0)
+                    other[3 * d.below(count) + d.below(3)] ^=
+                        static_cast<uint8_t>(1 + d.below(255));
+                const scan::Limits l{static_cast<uint8_t>(d.limit() & 0xFF),
+                                     static_cast<uint8_t>(d.limit() & 0xFF),
+                                     static_cast<uint8_t>(d.limit() & 0xFF)};
+                SCOPED_TRACE(testing::Message() << "count " << count << " trial " << trial);
+                EXPECT_EQ(fast.findEqual(probes, n, count), plain.findEqual(probes, n, count));
+                EXPECT_EQ(fast.findNear(probes, n, count, l), plain.findNear(probes, n, count, l));
+                EXPECT_EQ(fast.allNear(runs[0], other, count, l),
+                          plain.allNear(runs[0], other, count, l));
+            }
+        }
+    }
+}
+
+// One hit at every position of a run, a later one that must not win, and a
+// second probe that holds its pixel everywhere but just before the hit.
+TEST_P(Kernels, FindTheOnlyHitWhereverItIs) {
+    const scan::Kernels& fast = scan::KernelsFor(GetParam());
+    for (int32_t count : {1, 10, 11, 16, 17, 19, 31, 32, 33, 35, 43, 64, 67, 100}) {
+        Guarded g(3 * count), h(3 * count);
+        uint8_t* run = g.atEnd();
+        uint8_t* second = h.atStart();
+        std::fill(second, second + 3 * count, 0x44);
+        for (int32_t at = 0; at < count; ++at) {
+            std::fill(run, run + 3 * count, 0x11);
+            run[3 * at] = 0x33;
+            run[3 * at + 1] = 0x22;
+            if (at + 3 < count) // a later hit must not win
+                run[3 * (at + 3)] = 0x33, run[3 * (at + 3) + 1] = 0x22;
+            SCOPED_TRACE(testing::Message() << "count " << count << " at " << at);
+            const scan::Probe one{run, 0x112233};
+            EXPECT_EQ(fast.findEqual(&one, 1, count), at);
+            const scan::Probe near{run, 0x112230};
+            EXPECT_EQ(fast.findNear(&near, 1, count, {3, 0, 0}), at);
+            EXPECT_EQ(fast.findNear(&near, 1, count, {2, 0, 0}), -1);
+            const scan::Probe two[2] = {one, {second, 0x444444}};
+            EXPECT_EQ(fast.findEqual(two, 2, count), at);
+            second[3 * at + 2] = 0x45; // the second probe fails at the first hit
+            EXPECT_EQ(fast.findEqual(two, 2, count), at + 3 < count ? at + 3 : -1);
+            EXPECT_EQ(fast.findNear(two, 2, count, {0, 0, 1}), at); // red within 1
+            second[3 * at + 2] = 0x44;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Kernels, testing::ValuesIn(fastPaths()), pathName);
+
+// Searches of whole buffers on each path against the plain searches.
+class Searches : public testing::TestWithParam<Path> {
+protected:
+    void SetUp() override {
+        saved_ = scan::ActivePath();
+        ASSERT_TRUE(scan::ForcePath(GetParam()));
+    }
+    void TearDown() override { scan::ForcePath(saved_); }
+
+    // Random pixels, and fill bytes that spell the pixel most searched for.
+    static void randomBuffer(TBDBitmapData& b, int32_t w, int32_t h, Draw& d) {
+        b.SetSize(w, h);
+        for (int32_t n = 0; n < b.Size(); ++n)
+            b.Bits()[n] = d.byte();
+        for (int32_t row = 0; row < h; ++row)
+            for (int32_t g = 0; g < b.LineGap(); ++g)
+                b.Bits()[row * b.LineWidth() + 3 * w + g] = g == 1 ? 0x80 : 0x01;
+    }
+
+    // Fill bytes that continue the row with the bytes of `pixel`.
+    static void spellInFill(TBDBitmapData& b, uint32_t pixel) {
+        for (int32_t row = 0; row < b.Height(); ++row)
+            for (int32_t g = 0; g < b.LineGap(); ++g)
+                b.Bits()[row * b.LineWidth() + 3 * b.Width() + g] =
+                    static_cast<uint8_t>(pixel >> (8 * g));
+    }
+
+private:
+    Path saved_ = Path::Scalar;
+};
+
+struct Found {
+    bool found;
+    int32_t x, y;
+    bool operator==(const Found&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Found& f) {
+    return os << f.found << " (" << f.x << ", " << f.y << ")";
+}
+
+template <typename F> Found run(F f) {
+    Found r{};
+    r.found = f(r.x, r.y);
+    return r;
+}
+
+TEST_P(Searches, ColourSearchesAgree) {
+    Draw d(2);
+    std::vector<int32_t> widths;
+    for (int32_t w = 0; w <= 40; ++w)
+        widths.push_back(w);
+    widths.insert(widths.end(), {63, 64, 65, 100, 257, 1920});
+    for (int32_t w : widths)
+        for (int32_t h : {0, 1, 2, 3, 7}) {
+            TBDBitmapData b;
+            randomBuffer(b, w, h, d);
+            for (int trial = 0; trial < 20; ++trial) {
+                const uint32_t c = trial == 0 ? 0x018001 : trial == 1 ? 0x1018001 : d.pixel();
+                const TBDTolerance t = d.tolerance();
+                SCOPED_TRACE(testing::Message() << w << "x" << h << " colour " << std::hex << c);
+                EXPECT_EQ(
+                    run([&](int32_t& x, int32_t& y) { return b.FindColor(c, x, y); }),
+                    run([&](int32_t& x, int32_t& y) { return reference::FindColor(b, c, x, y); }));
+                EXPECT_EQ(
+                    run([&](int32_t& x, int32_t& y) { return b.FindColorSimilar(c, t, x, y); }),
+                    run([&](int32_t& x, int32_t& y) {
+                        return reference::FindColorSimilar(b, c, t, x, y);
+                    }));
+            }
+        }
+}
+
+// One pixel of the colour at every place of buffers of widths 1 to 17 (every
+// fill width), and tall enough to span several row blocks.
+TEST_P(Searches, ColourAtEveryPlaceIsFoundThere) {
+    for (int32_t w = 1; w <= 17; ++w) {
+        TBDBitmapData b;
+        test::fillSolid(b, w, 5, 0x123455);
+        spellInFill(b, 0x123456);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                b.SetPixel(x, y, 0x123456);
+                int32_t fx, fy;
+                EXPECT_TRUE(b.FindColor(0x123456, fx, fy));
+                EXPECT_EQ(std::pair(fx, fy), std::pair(x, y)) << w;
+                EXPECT_TRUE(b.FindColorSimilar(0x123457, {0, 0, 1}, fx, fy));
+                EXPECT_EQ(std::pair(fx, fy), std::pair(x, y)) << w;
+                b.SetPixel(x, y, 0x123455);
+            }
+    }
+    TBDBitmapData tall; // 5 rows a block at this width
+    test::fillSolid(tall, 4000, 40, 0);
+    for (auto [x, y] : {std::pair{3999, 39}, {0, 20}, {3999, 19}, {0, 5}, {3999, 4}, {7, 0}}) {
+        tall.SetPixel(x, y, 0xFFFFFF);
+        int32_t fx, fy;
+        EXPECT_TRUE(tall.FindColor(0xFFFFFF, fx, fy));
+        EXPECT_EQ(std::pair(fx, fy), std::pair(x, y));
+        EXPECT_TRUE(tall.FindColorSimilar(0xF0F0F0, {15, 15, 15}, fx, fy));
+        EXPECT_EQ(std::pair(fx, fy), std::pair(x, y));
+    }
+}
+
+// An image of the given size cut from the buffer at a random place, maybe
+// changed at one pixel, maybe with key colours on either side.
+void cutImage(const TBDBitmapData& b, TBDBitmapData& img, int32_t w, int32_t h, Draw& d,
+              int32_t imageKey) {
+    const int32_t x0 = d.below(b.Width() - w + 1);
+    const int32_t y0 = d.below(b.Height() - h + 1);
+    std::vector<std::vector<uint32_t>> px(h, std::vector<uint32_t>(w));
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t i = 0; i < w; ++i)
+            px[j][i] = b.Pixel(x0 + i, y0 + j);
+    if (w > 0 && h > 0 && d.below(3) == 0)
+        px[d.below(h)][d.below(w)] = d.pixel();
+    if (w > 0 && h > 0 && imageKey >= 0)
+        for (int n = d.below(3); n > 0; --n)
+            px[d.below(h)][d.below(w)] = static_cast<uint32_t>(imageKey);
+    test::loadImage(img, px, imageKey);
+}
+
+TEST_P(Searches, ImageSearchesAgree) {
+    Draw d(3);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int32_t bw = 1 + d.below(24);
+        const int32_t bh = 1 + d.below(8);
+        const int32_t bufferKey = d.below(6) == 0 ? static_cast<int32_t>(d.pixel()) : -1;
+        const int32_t imageKey = d.below(3) == 0 ? static_cast<int32_t>(d.pixel()) : -1;
+        TBDBitmapData b, img;
+        {
+            TBDBitmapData tmp;
+            randomBuffer(tmp, bw, bh, d);
+            std::vector<std::vector<uint32_t>> px(bh, std::vector<uint32_t>(bw));
+            for (int32_t y = 0; y < bh; ++y)
+                for (int32_t x = 0; x < bw; ++x)
+                    px[y][x] = tmp.Pixel(x, y);
+            test::loadImage(b, px, bufferKey);
+        }
+        // Sizes up to the buffer's and beyond, 0 included.
+        const int32_t w = d.below(4) == 0 ? bw + d.below(2) : d.below(std::min(bw, 4) + 1);
+        const int32_t h = d.below(4) == 0 ? bh + d.below(2) : d.below(std::min(bh, 3) + 1);
+        if (w <= bw && h <= bh)
+            cutImage(b, img, w, h, d, imageKey);
+        else
+            test::fillSolid(img, w, h, d.pixel());
+        const TBDTolerance t = d.tolerance();
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " buffer " << bw << "x" << bh
+                                        << " image " << w << "x" << h);
+        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImage(img, x, y); }),
+                  run([&](int32_t& x, int32_t& y) { return reference::FindImage(b, img, x, y); }));
+        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImageSimilar(img, t, x, y); }),
+                  run([&](int32_t& x, int32_t& y) {
+                      return reference::FindImageSimilar(b, img, t, x, y);
+                  }));
+        const int32_t cx = d.below(bw + 2) - 1, cy = d.below(bh + 2) - 1;
+        EXPECT_EQ(b.CompareAt(img, cx, cy), reference::CompareAt(b, img, cx, cy));
+        EXPECT_EQ(b.CompareAtSimilar(img, t, cx, cy),
+                  reference::CompareAtSimilar(b, img, t, cx, cy));
+    }
+}
+
+// Larger images over wider buffers, so that the kernels' long steps, row
+// blocks and sampled histograms take part.
+TEST_P(Searches, LargeImageSearchesAgree) {
+    Draw d(4);
+    for (int trial = 0; trial < 40; ++trial) {
+        TBDBitmapData b, img;
+        randomBuffer(b, 100 + d.below(300), 20 + d.below(30), d);
+        const int32_t w = 1 + d.below(60), h = 1 + d.below(12);
+        cutImage(b, img, w, h, d, d.below(2) ? static_cast<int32_t>(d.pixel()) : -1);
+        const TBDTolerance t = {d.below(3), d.below(3), d.below(3)};
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImage(img, x, y); }),
+                  run([&](int32_t& x, int32_t& y) { return reference::FindImage(b, img, x, y); }));
+        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImageSimilar(img, t, x, y); }),
+                  run([&](int32_t& x, int32_t& y) {
+                      return reference::FindImageSimilar(b, img, t, x, y);
+                  }));
+    }
+    TBDBitmapData big, sampled; // more pixels than the histogram counts
+    randomBuffer(big, 400, 200, d);
+    cutImage(big, sampled, 380, 190, d, -1);
+    EXPECT_EQ(
+        run([&](int32_t& x, int32_t& y) { return big.FindImage(sampled, x, y); }),
+        run([&](int32_t& x, int32_t& y) { return reference::FindImage(big, sampled, x, y); }));
+}
+
+// Draws `img` into `b` at (x, y).
+void plant(TBDBitmapData& b, const TBDBitmapData& img, int32_t x, int32_t y) {
+    for (int32_t j = 0; j < img.Height(); ++j)
+        for (int32_t i = 0; i < img.Width(); ++i)
+            b.SetPixel(x + i, y + j, img.Pixel(i, j));
+}
+
+// An image of distinct colours at every place of buffers of widths 1 to 17,
+// with the fill bytes spelling its colours and a later copy that must not
+// win; found there exactly, and within a tolerance that the background
+// (2 off in blue) does not meet.
+TEST_P(Searches, ImageAtEveryPlaceIsFoundThere) {
+    for (int32_t w = 1; w <= 17; ++w)
+        for (auto [iw, ih] : {std::pair{1, 1}, {2, 2}, {3, 1}, {1, 4}, {w, 4}, {w, 2}}) {
+            if (iw > w)
+                continue;
+            TBDBitmapData img;
+            img.SetSize(iw, ih);
+            for (int32_t j = 0; j < ih; ++j)
+                for (int32_t i = 0; i < iw; ++i)
+                    img.SetPixel(i, j, 0x404040 + 0x10000 * i + 0x100 * j);
+            for (int32_t y = 0; y + ih <= 4; ++y)
+                for (int32_t x = 0; x + iw <= w; ++x) {
+                    TBDBitmapData b;
+                    test::fillSolid(b, w, 4, 0x404042);
+                    spellInFill(b, 0x404040);
+                    plant(b, img, x, y);
+                    if (x + 2 * iw <= w)
+                        plant(b, img, x + iw, y);
+                    else if (y + 2 * ih <= 4)
+                        plant(b, img, 0, y + ih);
+                    SCOPED_TRACE(testing::Message() << w << "x4, image " << iw << "x" << ih
+                                                    << " at " << x << "," << y);
+                    int32_t fx, fy;
+                    EXPECT_TRUE(b.FindImage(img, fx, fy));
+                    EXPECT_EQ(std::pair(fx, fy), std::pair(x, y));
+                    EXPECT_TRUE(b.FindImageSimilar(img, {0, 0, 1}, fx, fy));
+                    EXPECT_EQ(std::pair(fx, fy), std::pair(x, y));
+                }
+        }
+}
+
+// Copies of an image across several row blocks (5 rows a block at this
+// width): the smallest row wins over a copy further left, in the same block
+// and across blocks.
+TEST_P(Searches, SmallestRowWinsAcrossRowBlocks) {
+    Draw d(5);
+    TBDBitmapData img;
+    img.SetSize(6, 3);
+    for (int32_t j = 0; j < 3; ++j)
+        for (int32_t i = 0; i < 6; ++i)
+            img.SetPixel(i, j, d.pixel() | 0x000300); // never the background
+    const std::vector<std::pair<int32_t, int32_t>> places[] = {
+        {{3990, 2}, {0, 3}},   {{2000, 6}, {5, 9}},  {{3994, 4}, {0, 5}},
+        {{0, 27}, {3994, 26}}, {{23, 14}, {10, 14}}, {{3994, 0}, {3993, 3}}};
+    for (const auto& placed : places) {
+        TBDBitmapData b;
+        test::fillSolid(b, 4000, 30, 0);
+        for (auto [x, y] : placed)
+            plant(b, img, x, y);
+        auto want = *std::min_element(placed.begin(), placed.end(), [](auto p, auto q) {
+            return std::pair(p.second, p.first) < std::pair(q.second, q.first);
+        });
+        int32_t fx, fy;
+        EXPECT_TRUE(b.FindImage(img, fx, fy));
+        EXPECT_EQ(std::pair(fx, fy), want);
+        EXPECT_TRUE(b.FindImageSimilar(img, {2, 2, 2}, fx, fy));
+        EXPECT_EQ(std::pair(fx, fy), want);
+    }
+}
+
+// Two-colour content, like text without smoothing: few colours to anchor on.
+TEST_P(Searches, TwoColourImagesAgree) {
+    Draw d(6);
+    for (int trial = 0; trial < 30; ++trial) {
+        TBDBitmapData b, img;
+        b.SetSize(200 + d.below(100), 30);
+        for (int32_t y = 0; y < b.Height(); ++y)
+            for (int32_t x = 0; x < b.Width(); ++x)
+                b.SetPixel(x, y, d.below(5) == 0 ? 0x000000 : 0xFFFFFF);
+        cutImage(b, img, 1 + d.below(8), 1 + d.below(4), d, -1);
+        const TBDTolerance t = {d.below(2), d.below(2), d.below(2)};
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImage(img, x, y); }),
+                  run([&](int32_t& x, int32_t& y) { return reference::FindImage(b, img, x, y); }));
+        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImageSimilar(img, t, x, y); }),
+                  run([&](int32_t& x, int32_t& y) {
+                      return reference::FindImageSimilar(b, img, t, x, y);
+                  }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Searches, testing::ValuesIn([] {
+                             auto p = fastPaths();
+                             p.insert(p.begin(), Path::Scalar);
+                             return p;
+                         }()),
+                         pathName);
+
+} // namespace
+} // namespace huetap

@@ -1,0 +1,273 @@
+// FindColorPoint and FindImagePoint on a fake 1920 x 1080 screen.
+#include "FakeScreen.h"
+#include "SearchTestUtil.h"
+#include "search/IntText.h"
+#include "search/uFunction.h"
+
+#include <climits>
+
+namespace huetap {
+namespace {
+
+using FrontEnds = test::FakeScreen;
+
+struct ColorCase {
+    const char* name;
+    const char* text;
+    std::vector<std::pair<int32_t, int32_t>> at; // screen points given the colour
+    uint32_t colour;                             // colour value put there
+    int32_t left, top, right, bottom, similarity;
+    ScreenPoint want;
+};
+
+class ColorPoint : public FrontEnds, public testing::WithParamInterface<ColorCase> {};
+
+TEST_P(ColorPoint, AnswersTheScreenPointOfTheFirstPixel) {
+    const ColorCase c = GetParam();
+    for (auto [x, y] : c.at)
+        screen->setPixel(x, y, c.colour);
+    ScreenPoint p{7, 7};
+    FindColorPoint(c.text, c.left, c.top, c.right, c.bottom, c.similarity, p);
+    EXPECT_EQ(p, c.want) << p.x << "," << p.y;
+    EXPECT_EQ(screen->captureCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColorPoint,
+    testing::Values(
+        ColorCase{"absent", "clRed", {}, 0, 0, 0, 1920, 1080, 100, {-1, -1}},
+        ColorCase{"first_column",
+                  "$00563412",
+                  {{100, 207}},
+                  0x563412,
+                  100,
+                  200,
+                  300,
+                  400,
+                  100,
+                  {100, 207}},
+        ColorCase{"left_one_in_a_row",
+                  "clBlack",
+                  {{150, 250}, {120, 250}},
+                  0,
+                  100,
+                  200,
+                  300,
+                  400,
+                  100,
+                  {120, 250}},
+        ColorCase{"upper_row_further_right",
+                  "clBlack",
+                  {{120, 251}, {290, 249}},
+                  0,
+                  100,
+                  200,
+                  300,
+                  400,
+                  100,
+                  {290, 249}},
+        ColorCase{"outside_the_scope",
+                  "clBlack",
+                  {{99, 250}, {300, 250}, {150, 400}},
+                  0,
+                  100,
+                  200,
+                  300,
+                  400,
+                  100,
+                  {-1, -1}},
+        ColorCase{
+            "red_is_pixel_FF0000", "clRed", {{5, 6}}, 0x0000FF, 0, 0, 1920, 1080, 100, {5, 6}},
+        ColorCase{
+            "identifier_case", "CLBLACK", {{1919, 1079}}, 0, 0, 0, 1920, 1080, 100, {1919, 1079}},
+        ColorCase{"system_colour_as_white",
+                  "$FFFFFFFF",
+                  {{33, 44}},
+                  0xFFFFFF,
+                  0,
+                  0,
+                  1920,
+                  1080,
+                  100,
+                  {33, 44}},
+        ColorCase{"right_not_above_left",
+                  "clBlack",
+                  {{900, 10}, {1500, 300}},
+                  0,
+                  1000,
+                  0,
+                  0,
+                  0,
+                  100,
+                  {1500, 300}},
+        ColorCase{"similarity_95_within_12",
+                  "$00808080",
+                  {{10, 10}},
+                  0x8C7474,
+                  0,
+                  0,
+                  100,
+                  100,
+                  95,
+                  {10, 10}},
+        ColorCase{"similarity_95_not_13",
+                  "$00808080",
+                  {{10, 10}},
+                  0x8D8080,
+                  0,
+                  0,
+                  100,
+                  100,
+                  95,
+                  {-1, -1}},
+        ColorCase{"similarity_60_within_102",
+                  "$00000000",
+                  {{10, 10}},
+                  0x666666,
+                  0,
+                  0,
+                  100,
+                  100,
+                  60,
+                  {10, 10}},
+        ColorCase{"similarity_0_matches_all", "clBlack", {}, 0, 100, 200, 300, 400, 0, {100, 200}},
+        ColorCase{"similarity_101_matches_none",
+                  "clBlack",
+                  {{150, 250}},
+                  0,
+                  100,
+                  200,
+                  300,
+                  400,
+                  101,
+                  {-1, -1}},
+        ColorCase{"far_off_similarity_matches_all",
+                  "clBlack",
+                  {},
+                  0,
+                  100,
+                  200,
+                  300,
+                  400,
+                  -1200000000,
+                  {100, 200}},
+        ColorCase{"far_off_similarity_matches_none",
+                  "clBlack",
+                  {{150, 250}},
+                  0,
+                  100,
+                  200,
+                  300,
+                  400,
+                  INT_MAX,
+                  {-1, -1}},
+        // Beyond the edge the pixels are undefined: the match lies before them.
+        ColorCase{"past_the_right_edge_keeps_offsets",
+                  "clBlack",
+                  {{1919, 0}},
+                  0,
+                  1900,
+                  0,
+                  2000,
+                  50,
+                  100,
+                  {1919, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrontEnds, BadColourTextRaisesBeforeAnyCapture) {
+    ScreenPoint p{3, 4};
+    try {
+        FindColorPoint("clBlackish", 0, 0, 100, 100, 100, p);
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'clBlackish' is not a valid integer value");
+    }
+    EXPECT_EQ(screen->captureCount, 0);
+    EXPECT_EQ(p, (ScreenPoint{3, 4}));
+}
+
+TEST_F(FrontEnds, FailedCaptureAnswersNoPoint) {
+    for (auto r : {CaptureResult::GrabFailed, CaptureResult::ExtractFailed}) {
+        screen->failCapture(r);
+        ScreenPoint p;
+        FindColorPoint("$00F0F0F0", 0, 0, 10, 10, 100, p);
+        EXPECT_EQ(p, (ScreenPoint{-1, -1}));
+        TBDBitmapData empty;
+        FindImagePoint(&empty, 0, 0, 10, 10, 100, p);
+        EXPECT_EQ(p, (ScreenPoint{-1, -1}));
+    }
+}
+
+class ImagePoint : public FrontEnds {
+protected:
+    // A 3 x 3 image of distinct colours drawn on the screen at (x, y).
+    void draw(TBDBitmapData& img, int32_t x, int32_t y) {
+        test::fill(img, {{0x010203, 0x040506, 0x070809},
+                         {0x0A0B0C, 0x0D0E0F, 0x101112},
+                         {0x131415, 0x161718, 0x191A1B}});
+        for (int32_t j = 0; j < 3; ++j)
+            for (int32_t i = 0; i < 3; ++i)
+                screen->setPixel(x + i, y + j, SwapRB(img.Pixel(i, j)));
+    }
+    TBDBitmapData img;
+    ScreenPoint p;
+};
+
+TEST_F(ImagePoint, AnswersTheCentreOfTheFirstPlace) {
+    draw(img, 110, 220);
+    FindImagePoint(&img, 100, 200, 300, 400, 100, p);
+    EXPECT_EQ(p, (ScreenPoint{111, 221}));
+    FindImagePoint(&img, 100, 200, 300, 400, 90, p);
+    EXPECT_EQ(p, (ScreenPoint{111, 221}));
+    FindImagePoint(&img, 100, 200, 300, 400, 101, p);
+    EXPECT_EQ(p, (ScreenPoint{-1, -1}));
+    FindImagePoint(&img, 111, 200, 300, 400, 100, p); // cut by the scope
+    EXPECT_EQ(p, (ScreenPoint{-1, -1}));
+    FindImagePoint(&img, 0, 0, 0, 0, 100, p); // right <= left: whole screen
+    EXPECT_EQ(p, (ScreenPoint{111, 221}));
+}
+
+TEST_F(ImagePoint, CentreRoundsTowardZero) {
+    TBDBitmapData five;
+    test::fillSolid(five, 5, 4, 0x0000FF);
+    screen->fillRect(40, 50, 5, 4, 0xFF0000);
+    FindImagePoint(&five, 30, 30, 100, 100, 100, p);
+    EXPECT_EQ(p, (ScreenPoint{42, 52}));
+}
+
+TEST_F(ImagePoint, ImageAsLargeAsTheScope) {
+    draw(img, 500, 600);
+    FindImagePoint(&img, 500, 600, 503, 603, 100, p);
+    EXPECT_EQ(p, (ScreenPoint{501, 601}));
+    FindImagePoint(&img, 500, 600, 503, 602, 100, p); // one row short
+    EXPECT_EQ(p, (ScreenPoint{-1, -1}));
+}
+
+TEST_F(ImagePoint, EmptyImageAnswersTheScopesOrigin) {
+    TBDBitmapData empty;
+    FindImagePoint(&empty, 70, 80, 90, 100, 100, p);
+    EXPECT_EQ(p, (ScreenPoint{70, 80}));
+}
+
+TEST_F(ImagePoint, SimilaritySetsTheTolerance) {
+    draw(img, 10, 10);
+    screen->setPixel(11, 11, SwapRB(0x0D0E0F + 0x0C0000)); // red 12 off
+    FindImagePoint(&img, 0, 0, 50, 50, 100, p);
+    EXPECT_EQ(p, (ScreenPoint{-1, -1}));
+    FindImagePoint(&img, 0, 0, 50, 50, 95, p);
+    EXPECT_EQ(p, (ScreenPoint{11, 11}));
+    screen->setPixel(11, 11, SwapRB(0x0D0E0F + 0x0D0000)); // 13 off
+    FindImagePoint(&img, 0, 0, 50, 50, 95, p);
+    EXPECT_EQ(p, (ScreenPoint{-1, -1}));
+}
+
+TEST_F(ImagePoint, TheImageStaysAsItWas) {
+    draw(img, 10, 10);
+    std::vector<uint8_t> before(img.Bits(), img.Bits() + img.Size());
+    FindImagePoint(&img, 0, 0, 50, 50, 80, p);
+    EXPECT_EQ(std::vector<uint8_t>(img.Bits(), img.Bits() + img.Size()), before);
+    EXPECT_EQ(img.KeyColor(), -1);
+}
+
+} // namespace
+} // namespace huetap
