@@ -17,8 +17,12 @@ Desktop& desktop() {
     return *slot();
 }
 
-void setDesktop(std::unique_ptr<Desktop> d) { slot() = std::move(d); }
+void setDesktop(std::unique_ptr<Desktop> d) {
+    slot() = std::move(d);
+}
 
-bool hasDesktop() { return slot() != nullptr; }
+bool hasDesktop() {
+    return slot() != nullptr;
+}
 
 } // namespace huetap

@@ -201,10 +201,10 @@ bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int
     if (!SetSize(width, height))
         return false;
     // No screen to read (it reports no size): nothing can be captured.
-    const CaptureResult result = FWidth < 1 || FHeight < 1
-                                     ? CaptureResult::GrabFailed
-                                     : desktop().capture(left, top, FWidth, FHeight, FBits,
-                                                         FLineWidth);
+    const CaptureResult result =
+        FWidth < 1 || FHeight < 1
+            ? CaptureResult::GrabFailed
+            : desktop().capture(left, top, FWidth, FHeight, FBits, FLineWidth);
     switch (result) {
     case CaptureResult::Ok:
         FError.clear();

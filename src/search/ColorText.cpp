@@ -9,7 +9,9 @@ namespace huetap {
 
 namespace {
 
-constexpr int32_t sys(int32_t index) { return static_cast<int32_t>(0xFF000000u) + index; }
+constexpr int32_t sys(int32_t index) {
+    return static_cast<int32_t>(0xFF000000u) + index;
+}
 
 const ColorIdent kIdents[] = {
     {"clBlack", 0x000000},

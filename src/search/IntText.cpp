@@ -80,7 +80,9 @@ bool TryStrToInt(const std::string& text, int32_t& value) {
     return true;
 }
 
-bool TryStrToInt64(const std::string& text, int64_t& value) { return parse(text, 64, value); }
+bool TryStrToInt64(const std::string& text, int64_t& value) {
+    return parse(text, 64, value);
+}
 
 int32_t StrToInt(const std::string& text) {
     int32_t v = 0;

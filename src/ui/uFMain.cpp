@@ -77,7 +77,9 @@ TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
                 [this] { Guarded([this] { frmDefinecbHKStartChange(); }); });
 }
 
-TMForm::~TMForm() { Guarded([this] { FormClose(); }); }
+TMForm::~TMForm() {
+    Guarded([this] { FormClose(); });
+}
 
 void TMForm::FormCreate() {
     TBaseForm::FormCreate();

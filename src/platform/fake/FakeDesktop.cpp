@@ -82,7 +82,9 @@ int32_t FakeDesktop::addAtom(const std::string& name) {
     return id;
 }
 
-void FakeDesktop::holdHotKey(uint32_t modifiers, uint32_t vk) { held_.push_back({modifiers, vk}); }
+void FakeDesktop::holdHotKey(uint32_t modifiers, uint32_t vk) {
+    held_.push_back({modifiers, vk});
+}
 
 bool FakeDesktop::registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) {
     auto same = [&](const HotKey& k) { return k.modifiers == modifiers && k.vk == vk; };
@@ -95,7 +97,9 @@ bool FakeDesktop::registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) {
     return true;
 }
 
-bool FakeDesktop::unregisterHotKey(int32_t id) { return hotKeys.erase(id) > 0; }
+bool FakeDesktop::unregisterHotKey(int32_t id) {
+    return hotKeys.erase(id) > 0;
+}
 
 bool FakeDesktop::pressHotKey(uint32_t modifiers, uint32_t vk) {
     for (const auto& [id, k] : hotKeys) {

@@ -38,9 +38,9 @@ public:
     void setTimeOfDayMs(int32_t ms) { timeOfDay_ = ms; }
     void setClockSeed(uint32_t seed) { seed_ = seed; }
 
-    std::vector<Event> events;           // cursor moves and button events in order
-    std::map<int32_t, HotKey> hotKeys;   // registered, by id
-    std::vector<int32_t> sleeps;         // every sleepMs() argument
+    std::vector<Event> events;         // cursor moves and button events in order
+    std::map<int32_t, HotKey> hotKeys; // registered, by id
+    std::vector<int32_t> sleeps;       // every sleepMs() argument
     int captureCount = 0;
     int pixelReads = 0;
     ScreenPoint cursor;
@@ -48,8 +48,8 @@ public:
     // Desktop
     int32_t screenWidth() override { return width_; }
     int32_t screenHeight() override { return height_; }
-    CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height,
-                          uint8_t* bits, int32_t lineWidth) override;
+    CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
+                          int32_t lineWidth) override;
     uint32_t pixel(int32_t x, int32_t y) override;
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
