@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config clang-format git
     qt6-base-dev libgl-dev
     libx11-dev libxext-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev
