@@ -1,12 +1,19 @@
-// AVX2 kernels, compiled for AVX2 by function attribute and called only
-// where the processor has it. The searches gather eight pixels (24 bytes)
-// into eight 32-bit lanes with a zero top byte, then compare whole lanes.
-// The compare of two runs works on the bytes, 32 pixels (96 bytes) a step.
+// AVX2 kernels, compiled for AVX2 (and BMI2 for mask arithmetic) by function
+// attribute and called only where the processor has both.
+//
+// The searches with probes gather eight pixels (24 bytes) into eight 32-bit
+// lanes with a zero top byte, then compare whole lanes. The single-colour
+// search compares the raw bytes instead, in windows of 21 pixels (63 bytes,
+// read as two vectors); see ScanBytes.h. The compare of two runs works on the
+// bytes, 32 pixels (96 bytes) a step.
+#include "ScanBytes.h"
 #include "ScanKernels.h"
 
 #include <immintrin.h>
 
-#define HUETAP_AVX2 __attribute__((target("avx2")))
+#define HUETAP_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+// For the pieces of the inner loops, which must not become calls.
+#define HUETAP_AVX2_INLINE inline __attribute__((target("avx2,bmi,bmi2"), always_inline))
 
 namespace huetap::scan {
 
@@ -58,12 +65,12 @@ struct Equal {
     }
 };
 
-// |v - c| <= l per byte is c - l <= v <= c + l, saturated at 0 and 255.
+// Marks the bytes outside the limits (ScanBytes.h), then the lanes without
+// such a byte. The zero top byte of a lane passes: its bounds are 0 and 0.
 struct Near {
-    __m256i low[kMaxProbes], high[kMaxProbes];
+    __m256i high[kMaxProbes], width[kMaxProbes];
     HUETAP_AVX2 __m256i operator()(__m256i v, int q) const {
-        const __m256i out =
-            _mm256_or_si256(_mm256_subs_epu8(low[q], v), _mm256_subs_epu8(v, high[q]));
+        const __m256i out = _mm256_cmpgt_epi8(_mm256_sub_epi8(high[q], v), width[q]);
         return _mm256_cmpeq_epi32(out, _mm256_setzero_si256());
     }
 };
@@ -165,13 +172,105 @@ HUETAP_AVX2 int32_t findNearAvx2(const Probe* probes, int n, int32_t count, Limi
     if (tooShort(count))
         return kScalar.findNear(probes, n, count, limits);
     const __m256i l = _mm256_set1_epi32(limits.blue | (limits.green << 8) | (limits.red << 16));
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
     Near match;
     for (int q = 0; q < n; ++q) {
-        const __m256i c = _mm256_set1_epi32(static_cast<int32_t>(probes[q].pixel));
-        match.low[q] = _mm256_subs_epu8(c, l);
-        match.high[q] = _mm256_adds_epu8(c, l);
+        const __m256i c = _mm256_set1_epi32(static_cast<int32_t>(probes[q].pixel & 0xFFFFFF));
+        const __m256i high = _mm256_adds_epu8(c, l), low = _mm256_subs_epu8(c, l);
+        match.high[q] = _mm256_xor_si256(high, top);
+        match.width[q] = _mm256_xor_si256(_mm256_sub_epi8(high, low), top);
     }
     return dispatch(probes, n, count, match);
+}
+
+// The single-colour search. A window is 21 pixels, 63 bytes, read as two
+// vectors at its start and 32 bytes on; the byte marks of both make a 64-bit
+// mask with pixel i at bits 3i to 3i + 2. The last window of a run is read
+// from one byte before its first pixel, so that it ends at the run's end.
+constexpr int32_t kWindow = 21; // pixels
+constexpr uint64_t kStarts = EveryThird(0, 60);
+constexpr uint64_t kLastStarts = EveryThird(1, 61);
+
+HUETAP_AVX2_INLINE __m256i loadRun(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+HUETAP_AVX2_INLINE __m256i loadPattern(const uint8_t (&pattern)[96], int at) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + at));
+}
+
+HUETAP_AVX2_INLINE uint64_t byteMarks(__m256i v) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(v));
+}
+
+// The compare of one colour as vectors of its patterns whose first byte is of
+// channel r: bytes 0, 64 and 32 of the patterns laid out over 96 bytes.
+struct ColorCompare {
+    __m256i compare[3], width[3];
+    bool near;
+    HUETAP_AVX2 explicit ColorCompare(const ColorProbe& probe) : near(probe.near) {
+        for (int r = 0; r < 3; ++r) {
+            const int at = (3 - r) % 3 * 32;
+            compare[r] = loadPattern(probe.compare, at);
+            width[r] = loadPattern(probe.width, at);
+        }
+    }
+};
+
+// Marks of the 32 bytes at p, whose first is of channel r: the bytes that
+// equal the colour's or, tolerant, those outside its limits.
+template <bool Tolerant>
+HUETAP_AVX2_INLINE uint64_t marks(const uint8_t* p, int r, const ColorCompare& c) {
+    if constexpr (Tolerant)
+        return byteMarks(_mm256_cmpgt_epi8(_mm256_sub_epi8(c.compare[r], loadRun(p)), c.width[r]));
+    else
+        return byteMarks(_mm256_cmpeq_epi8(loadRun(p), c.compare[r]));
+}
+
+// Bit 3i (3i + 1 in the last window; a third of either is i) set where
+// pixel i of the window at p matches.
+template <bool Tolerant, bool Last>
+HUETAP_AVX2_INLINE uint64_t windowHits(const uint8_t* p, const ColorCompare& c) {
+    if constexpr (Last)
+        return kLastStarts & AllThree<Tolerant>(marks<Tolerant>(p - 1, 2, c) |
+                                                (marks<Tolerant>(p + 31, 1, c) << 32));
+    else
+        return kStarts &
+               AllThree<Tolerant>(marks<Tolerant>(p, 0, c) | (marks<Tolerant>(p + 32, 2, c) << 32));
+}
+
+// Three windows a step, then single ones, while their reads (64 bytes) stay
+// inside the run; then the last window, which may look again at pixels
+// already passed, which hold no hit. The run is longer than one window.
+template <bool Tolerant>
+HUETAP_AVX2 int32_t scanColor(const uint8_t* run, int32_t count, const ColorCompare& c) {
+    int32_t i = 0;
+    for (; i + 3 * kWindow < count; i += 3 * kWindow) {
+        const uint8_t* p = run + 3 * i;
+        const uint64_t h0 = windowHits<Tolerant, false>(p, c);
+        const uint64_t h1 = windowHits<Tolerant, false>(p + 3 * kWindow, c);
+        const uint64_t h2 = windowHits<Tolerant, false>(p + 6 * kWindow, c);
+        if (h0 | h1 | h2) {
+            const int32_t at = h0 ? 0 : h1 ? kWindow : 2 * kWindow;
+            return i + at + __builtin_ctzll(h0 ? h0 : h1 ? h1 : h2) / 3;
+        }
+    }
+    for (; i + kWindow < count; i += kWindow)
+        if (const uint64_t h = windowHits<Tolerant, false>(run + 3 * i, c))
+            return i + __builtin_ctzll(h) / 3;
+    if (i == count)
+        return -1;
+    const int32_t last = count - kWindow;
+    if (const uint64_t h = windowHits<Tolerant, true>(run + 3 * last, c))
+        return last + __builtin_ctzll(h) / 3;
+    return -1;
+}
+
+HUETAP_AVX2 int32_t findColorAvx2(const ColorProbe& probe, const uint8_t* run, int32_t count) {
+    if (count <= kWindow)
+        return kSse2.findColor(probe, run, count);
+    const ColorCompare c(probe);
+    return c.near ? scanColor<true>(run, count, c) : scanColor<false>(run, count, c);
 }
 
 // The limits repeated over 96 bytes (32 pixels), as three vectors.
@@ -212,6 +311,6 @@ HUETAP_AVX2 bool allNearAvx2(const uint8_t* a, const uint8_t* b, int32_t count, 
 
 } // namespace
 
-const Kernels kAvx2 = {"avx2", findEqualAvx2, findNearAvx2, allNearAvx2};
+const Kernels kAvx2 = {"avx2", findEqualAvx2, findNearAvx2, findColorAvx2, allNearAvx2};
 
 } // namespace huetap::scan

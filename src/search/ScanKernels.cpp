@@ -1,7 +1,9 @@
 // The plain kernels, and the choice of the version the searches use.
 #include "ScanKernels.h"
+#include "ScanBytes.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace huetap::scan {
 
@@ -49,6 +51,17 @@ bool allNearScalar(const uint8_t* a, const uint8_t* b, int32_t count, Limits lim
     return true;
 }
 
+int32_t findColorScalar(const ColorProbe& probe, const uint8_t* run, int32_t count) {
+    const Probe p{run, probe.pixel};
+    return probe.near ? findNearScalar(&p, 1, count, probe.limits) : findEqualScalar(&p, 1, count);
+}
+
+void layOut(const uint8_t (&bytes)[3], uint8_t (&pattern)[96]) {
+    const Cycle c = CycleOf(bytes);
+    for (int i = 0; i < 12; ++i)
+        std::memcpy(pattern + 8 * i, &c.w[i % 3], 8);
+}
+
 bool cpuHas(Path path) {
     switch (path) {
     case Path::Scalar:
@@ -56,7 +69,7 @@ bool cpuHas(Path path) {
         return true;
     case Path::Avx2:
         __builtin_cpu_init(); // may run before the library's own initialisation
-        return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
     }
     return false;
 }
@@ -73,7 +86,19 @@ Choice& choice() {
 
 } // namespace
 
-const Kernels kScalar = {"scalar", findEqualScalar, findNearScalar, allNearScalar};
+const Kernels kScalar = {"scalar", findEqualScalar, findNearScalar, findColorScalar, allNearScalar};
+
+ColorProbe ColorProbeOf(uint32_t pixel, const Limits* limits) {
+    ColorProbe p;
+    p.pixel = pixel & 0xFFFFFF;
+    p.near = limits != nullptr;
+    if (limits)
+        p.limits = *limits;
+    const CompareBytes b = limits ? NearBytes(pixel, *limits) : ExactBytes(pixel);
+    layOut(b.compare, p.compare);
+    layOut(b.width, p.width);
+    return p;
+}
 
 bool Supported(Path path) {
     return cpuHas(path);

@@ -26,6 +26,21 @@ struct Probe {
 
 constexpr int kMaxProbes = 4;
 
+// One pixel value looked for in many runs, as by the colour searches: the
+// compare is laid out once for the vector kernels, not again for every run.
+struct ColorProbe {
+    uint32_t pixel = 0;
+    bool near = false; // within `limits`; else equal
+    Limits limits;
+    // Byte patterns of period 3 (see ScanBytes.h), long enough for three
+    // vectors of 32 bytes.
+    alignas(32) uint8_t compare[96] = {};
+    alignas(32) uint8_t width[96] = {};
+};
+
+// `limits` null for the exact compare; bits 24-31 of `pixel` play no part.
+ColorProbe ColorProbeOf(uint32_t pixel, const Limits* limits);
+
 struct Kernels {
     const char* name;
     // The first index k below count at which every one of the n probes
@@ -35,6 +50,8 @@ struct Kernels {
     int32_t (*findEqual)(const Probe* probes, int n, int32_t count);
     // The same, each channel within its limit of the probe's pixel value.
     int32_t (*findNear)(const Probe* probes, int n, int32_t count, Limits limits);
+    // The first pixel below count of one run that matches the probe, or -1.
+    int32_t (*findColor)(const ColorProbe& probe, const uint8_t* run, int32_t count);
     // Whether the pixels of two runs lie pairwise within the limits.
     bool (*allNear)(const uint8_t* a, const uint8_t* b, int32_t count, Limits limits);
 };

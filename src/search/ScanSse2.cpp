@@ -1,7 +1,6 @@
-// SSE2 kernels (the x86-64 baseline). Sixteen pixels are 48 bytes, three
-// vectors; each vector meets the pixel bytes at its own phase, so the colour
-// and the limits are laid out three times, once per phase. A byte mask of
-// the 48 bytes then holds a pixel's three results at three adjacent bits.
+// SSE2 kernels (the x86-64 baseline). They work on the raw bytes of the runs,
+// 48 bytes (16 pixels, three vectors) a step; see ScanBytes.h.
+#include "ScanBytes.h"
 #include "ScanKernels.h"
 
 #include <emmintrin.h>
@@ -10,61 +9,64 @@ namespace huetap::scan {
 
 namespace {
 
-constexpr int kPixels = 16;                       // pixels per step
-constexpr uint64_t kPixelStarts = 0x249249249249; // every third bit of 48
+constexpr int kPixels = 16;                          // pixels per step
+constexpr uint64_t kPixelStarts = EveryThird(0, 45); // of the 48 bytes
 
-// The three bytes b0 b1 b2 repeated over 48 bytes, as three vectors.
+// A byte pattern of period 3 over 48 bytes, as three vectors. Vector k
+// starts at byte 16k, of channel k.
 struct Phased {
     __m128i v[3];
     Phased() = default;
-    Phased(uint8_t b0, uint8_t b1, uint8_t b2) {
-        const auto c0 = static_cast<char>(b0), c1 = static_cast<char>(b1),
-                   c2 = static_cast<char>(b2);
-        v[0] = _mm_setr_epi8(c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0);
-        v[1] = _mm_setr_epi8(c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1);
-        v[2] = _mm_setr_epi8(c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2, c0, c1, c2);
+    explicit Phased(const uint8_t (&b)[3]) {
+        const Cycle c = CycleOf(b);
+        const auto w0 = static_cast<int64_t>(c.w[0]), w1 = static_cast<int64_t>(c.w[1]),
+                   w2 = static_cast<int64_t>(c.w[2]);
+        v[0] = _mm_set_epi64x(w1, w0);
+        v[1] = _mm_set_epi64x(w0, w2);
+        v[2] = _mm_set_epi64x(w2, w1);
     }
-    explicit Phased(uint32_t pixel) : Phased(pixel, pixel >> 8, pixel >> 16) {}
+    // From a pattern laid out over 96 bytes, aligned; the first 48 are used.
+    explicit Phased(const uint8_t (&p)[96]) {
+        for (int k = 0; k < 3; ++k)
+            v[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    }
 };
 
 __m128i load(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// Bit 3i set when all three bytes of pixel i are marked in the byte masks.
-uint64_t pixelHits(__m128i m0, __m128i m1, __m128i m2) {
+// Bit 3i set when pixel i passes, from the byte marks of the 48 bytes.
+template <bool Failures> uint64_t pixelHits(__m128i m0, __m128i m1, __m128i m2) {
     const uint64_t m = static_cast<uint64_t>(_mm_movemask_epi8(m0)) |
                        (static_cast<uint64_t>(_mm_movemask_epi8(m1)) << 16) |
                        (static_cast<uint64_t>(_mm_movemask_epi8(m2)) << 32);
-    return m & (m >> 1) & (m >> 2) & kPixelStarts;
+    return AllThree<Failures>(m) & kPixelStarts;
 }
 
 __m128i absDiff(__m128i a, __m128i b) {
     return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
 }
 
-// 0xFF where |a - b| <= limit.
-__m128i within(__m128i a, __m128i b, __m128i limit) {
-    return _mm_cmpeq_epi8(_mm_subs_epu8(absDiff(a, b), limit), _mm_setzero_si128());
-}
-
+// Marks the bytes that equal probe q's pixel.
 struct Equal {
     Phased pixel[kMaxProbes];
     uint64_t operator()(const uint8_t* p, int q) const {
         const Phased& c = pixel[q];
-        return pixelHits(_mm_cmpeq_epi8(load(p), c.v[0]), _mm_cmpeq_epi8(load(p + 16), c.v[1]),
-                         _mm_cmpeq_epi8(load(p + 32), c.v[2]));
+        return pixelHits<false>(_mm_cmpeq_epi8(load(p), c.v[0]),
+                                _mm_cmpeq_epi8(load(p + 16), c.v[1]),
+                                _mm_cmpeq_epi8(load(p + 32), c.v[2]));
     }
 };
 
+// Marks the bytes that lie outside probe q's limits.
 struct Near {
-    Phased pixel[kMaxProbes];
-    Phased limits;
+    Phased high[kMaxProbes], width[kMaxProbes];
+    __m128i outside(const uint8_t* p, int q, int k) const {
+        return _mm_cmpgt_epi8(_mm_sub_epi8(high[q].v[k], load(p + 16 * k)), width[q].v[k]);
+    }
     uint64_t operator()(const uint8_t* p, int q) const {
-        const Phased& c = pixel[q];
-        return pixelHits(within(load(p), c.v[0], limits.v[0]),
-                         within(load(p + 16), c.v[1], limits.v[1]),
-                         within(load(p + 32), c.v[2], limits.v[2]));
+        return pixelHits<true>(outside(p, q, 0), outside(p, q, 1), outside(p, q, 2));
     }
 };
 
@@ -129,7 +131,7 @@ int32_t findEqualSse2(const Probe* probes, int n, int32_t count) {
         return kScalar.findEqual(probes, n, count);
     Equal match;
     for (int q = 0; q < n; ++q)
-        match.pixel[q] = Phased(probes[q].pixel);
+        match.pixel[q] = Phased(ExactBytes(probes[q].pixel).compare);
     return dispatch(probes, n, count, match);
 }
 
@@ -137,10 +139,27 @@ int32_t findNearSse2(const Probe* probes, int n, int32_t count, Limits limits) {
     if (count < kPixels)
         return kScalar.findNear(probes, n, count, limits);
     Near match;
-    for (int q = 0; q < n; ++q)
-        match.pixel[q] = Phased(probes[q].pixel);
-    match.limits = Phased(limits.blue, limits.green, limits.red);
+    for (int q = 0; q < n; ++q) {
+        const CompareBytes b = NearBytes(probes[q].pixel, limits);
+        match.high[q] = Phased(b.compare);
+        match.width[q] = Phased(b.width);
+    }
     return dispatch(probes, n, count, match);
+}
+
+int32_t findColorSse2(const ColorProbe& probe, const uint8_t* run, int32_t count) {
+    if (count < kPixels)
+        return kScalar.findColor(probe, run, count);
+    const Probe p{run, probe.pixel};
+    if (probe.near) {
+        Near match;
+        match.high[0] = Phased(probe.compare);
+        match.width[0] = Phased(probe.width);
+        return findFirst<1>(&p, count, match);
+    }
+    Equal match;
+    match.pixel[0] = Phased(probe.compare);
+    return findFirst<1>(&p, count, match);
 }
 
 // Any byte beyond its limit, over one step of both runs.
@@ -155,7 +174,7 @@ __m128i overStep(const uint8_t* a, const uint8_t* b, const Phased& l) {
 bool allNearSse2(const uint8_t* a, const uint8_t* b, int32_t count, Limits limits) {
     if (count < kPixels)
         return kScalar.allNear(a, b, count, limits);
-    const Phased l(limits.blue, limits.green, limits.red);
+    const Phased l({limits.blue, limits.green, limits.red});
     const __m128i zero = _mm_setzero_si128();
     int32_t i = 0;
     for (; i + kPixels <= count; i += kPixels)
@@ -171,6 +190,6 @@ bool allNearSse2(const uint8_t* a, const uint8_t* b, int32_t count, Limits limit
 
 } // namespace
 
-const Kernels kSse2 = {"sse2", findEqualSse2, findNearSse2, allNearSse2};
+const Kernels kSse2 = {"sse2", findEqualSse2, findNearSse2, findColorSse2, allNearSse2};
 
 } // namespace huetap::scan

@@ -10,13 +10,10 @@ bool TBDBitmapData::FindColor(uint32_t color, int32_t& x, int32_t& y) const {
     if (color > 0xFFFFFF) // bits 24-31 set: no pixel has that value
         return false;
     const scan::Kernels& k = scan::Active();
+    const scan::ColorProbe probe = scan::ColorProbeOf(color, nullptr);
     return detail::ScanRows(
-        FHeight, FLineWidth,
-        [&](int32_t row) {
-            const scan::Probe probe{Row(row), color};
-            return k.findEqual(&probe, 1, FWidth);
-        },
-        x, y);
+        FHeight, FLineWidth, [&](int32_t row) { return k.findColor(probe, Row(row), FWidth); }, x,
+        y);
 }
 
 bool TBDBitmapData::FindColorSimilar(uint32_t color, const TBDTolerance& tolerance, int32_t& x,
@@ -26,14 +23,10 @@ bool TBDBitmapData::FindColorSimilar(uint32_t color, const TBDTolerance& toleran
     if (!detail::LimitsOf(tolerance, limits))
         return false;
     const scan::Kernels& k = scan::Active();
-    const uint32_t pixel = color & 0xFFFFFF; // bits 24-31 play no part
+    const scan::ColorProbe probe = scan::ColorProbeOf(color, &limits); // bits 24-31 play no part
     return detail::ScanRows(
-        FHeight, FLineWidth,
-        [&](int32_t row) {
-            const scan::Probe probe{Row(row), pixel};
-            return k.findNear(&probe, 1, FWidth, limits);
-        },
-        x, y);
+        FHeight, FLineWidth, [&](int32_t row) { return k.findColor(probe, Row(row), FWidth); }, x,
+        y);
 }
 
 bool TBDBitmapData::CompareAt(const TBDBitmapData& image, int32_t x, int32_t y) const {

@@ -105,6 +105,11 @@ TEST_P(Kernels, AgreeWithThePlainKernelsAndStayInsideTheRuns) {
                 SCOPED_TRACE(testing::Message() << "count " << count << " trial " << trial);
                 EXPECT_EQ(fast.findEqual(probes, n, count), plain.findEqual(probes, n, count));
                 EXPECT_EQ(fast.findNear(probes, n, count, l), plain.findNear(probes, n, count, l));
+                for (const scan::Limits* limits : {&l, static_cast<const scan::Limits*>(nullptr)}) {
+                    const scan::ColorProbe color = scan::ColorProbeOf(probes[0].pixel, limits);
+                    EXPECT_EQ(fast.findColor(color, runs[0], count),
+                              plain.findColor(color, runs[0], count));
+                }
                 EXPECT_EQ(fast.allNear(runs[0], other, count, l),
                           plain.allNear(runs[0], other, count, l));
             }
@@ -133,6 +138,10 @@ TEST_P(Kernels, FindTheOnlyHitWhereverItIs) {
             const scan::Probe near{run, 0x112230};
             EXPECT_EQ(fast.findNear(&near, 1, count, {3, 0, 0}), at);
             EXPECT_EQ(fast.findNear(&near, 1, count, {2, 0, 0}), -1);
+            const scan::Limits within{3, 0, 0}, short_{2, 0, 0};
+            EXPECT_EQ(fast.findColor(scan::ColorProbeOf(0x112233, nullptr), run, count), at);
+            EXPECT_EQ(fast.findColor(scan::ColorProbeOf(0x112230, &within), run, count), at);
+            EXPECT_EQ(fast.findColor(scan::ColorProbeOf(0x112230, &short_), run, count), -1);
             const scan::Probe two[2] = {one, {second, 0x444444}};
             EXPECT_EQ(fast.findEqual(two, 2, count), at);
             second[3 * at + 2] = 0x45; // the second probe fails at the first hit
@@ -141,6 +150,40 @@ TEST_P(Kernels, FindTheOnlyHitWhereverItIs) {
             second[3 * at + 2] = 0x44;
         }
     }
+}
+
+// Every byte value against every channel value and limit, with the exact
+// compare as limit -1: the bytes that pass form a range, so the first hit in
+// a run of rising values and in one of falling values give both its ends.
+TEST_P(Kernels, ByteComparesAgreeForEveryValueAndLimit) {
+    const scan::Kernels& fast = scan::KernelsFor(GetParam());
+    const scan::Kernels& plain = scan::kScalar;
+    std::vector<uint8_t> rising(3 * 256), falling(3 * 256);
+    for (int channel = 0; channel < 3; ++channel)
+        for (int value = 0; value < 256; ++value) {
+            const int shift = 8 * channel;
+            const uint32_t pixel = (0x5A5A5Au & ~(0xFFu << shift)) | (value << shift);
+            for (int k = 0; k < 256; ++k)
+                for (int c = 0; c < 3; ++c) {
+                    const auto own = static_cast<uint8_t>(pixel >> (8 * c));
+                    rising[3 * k + c] = c == channel ? static_cast<uint8_t>(k) : own;
+                    falling[3 * k + c] = c == channel ? static_cast<uint8_t>(255 - k) : own;
+                }
+            for (int limit = -1; limit < 256; ++limit) {
+                uint8_t bytes[3] = {};
+                bytes[channel] = static_cast<uint8_t>(std::max(limit, 0));
+                const scan::Limits l{bytes[0], bytes[1], bytes[2]};
+                const scan::ColorProbe probe = scan::ColorProbeOf(pixel, limit < 0 ? nullptr : &l);
+                for (const auto* run : {&rising, &falling}) {
+                    const int32_t want = plain.findColor(probe, run->data(), 256);
+                    const int32_t got = fast.findColor(probe, run->data(), 256);
+                    if (got != want) // one report per failing case, not 100 000
+                        FAIL() << "channel " << channel << " value " << value << " limit " << limit
+                               << (run == &rising ? " rising: " : " falling: ") << got
+                               << " instead of " << want;
+                }
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Kernels, testing::ValuesIn(fastPaths()), pathName);
