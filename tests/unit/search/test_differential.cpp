@@ -234,6 +234,16 @@ template <typename F> Found run(F f) {
     return r;
 }
 
+// Both sub-image searches answer as the plain reference loops do.
+void expectImageSearchesAgree(const TBDBitmapData& b, const TBDBitmapData& img,
+                              const TBDTolerance& t) {
+    EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImage(img, x, y); }),
+              run([&](int32_t& x, int32_t& y) { return reference::FindImage(b, img, x, y); }));
+    EXPECT_EQ(
+        run([&](int32_t& x, int32_t& y) { return b.FindImageSimilar(img, t, x, y); }),
+        run([&](int32_t& x, int32_t& y) { return reference::FindImageSimilar(b, img, t, x, y); }));
+}
+
 TEST_P(Searches, ColourSearchesAgree) {
     Draw d(2);
     std::vector<int32_t> widths;
@@ -335,12 +345,7 @@ TEST_P(Searches, ImageSearchesAgree) {
         const TBDTolerance t = d.tolerance();
         SCOPED_TRACE(testing::Message() << "trial " << trial << " buffer " << bw << "x" << bh
                                         << " image " << w << "x" << h);
-        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImage(img, x, y); }),
-                  run([&](int32_t& x, int32_t& y) { return reference::FindImage(b, img, x, y); }));
-        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImageSimilar(img, t, x, y); }),
-                  run([&](int32_t& x, int32_t& y) {
-                      return reference::FindImageSimilar(b, img, t, x, y);
-                  }));
+        expectImageSearchesAgree(b, img, t);
         const int32_t cx = d.below(bw + 2) - 1, cy = d.below(bh + 2) - 1;
         EXPECT_EQ(b.CompareAt(img, cx, cy), reference::CompareAt(b, img, cx, cy));
         EXPECT_EQ(b.CompareAtSimilar(img, t, cx, cy),
@@ -359,12 +364,7 @@ TEST_P(Searches, LargeImageSearchesAgree) {
         cutImage(b, img, w, h, d, d.below(2) ? static_cast<int32_t>(d.pixel()) : -1);
         const TBDTolerance t = {d.below(3), d.below(3), d.below(3)};
         SCOPED_TRACE(testing::Message() << "trial " << trial);
-        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImage(img, x, y); }),
-                  run([&](int32_t& x, int32_t& y) { return reference::FindImage(b, img, x, y); }));
-        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImageSimilar(img, t, x, y); }),
-                  run([&](int32_t& x, int32_t& y) {
-                      return reference::FindImageSimilar(b, img, t, x, y);
-                  }));
+        expectImageSearchesAgree(b, img, t);
     }
     TBDBitmapData big, sampled; // more pixels than the histogram counts
     randomBuffer(big, 400, 200, d);
@@ -457,12 +457,7 @@ TEST_P(Searches, TwoColourImagesAgree) {
         cutImage(b, img, 1 + d.below(8), 1 + d.below(4), d, -1);
         const TBDTolerance t = {d.below(2), d.below(2), d.below(2)};
         SCOPED_TRACE(testing::Message() << "trial " << trial);
-        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImage(img, x, y); }),
-                  run([&](int32_t& x, int32_t& y) { return reference::FindImage(b, img, x, y); }));
-        EXPECT_EQ(run([&](int32_t& x, int32_t& y) { return b.FindImageSimilar(img, t, x, y); }),
-                  run([&](int32_t& x, int32_t& y) {
-                      return reference::FindImageSimilar(b, img, t, x, y);
-                  }));
+        expectImageSearchesAgree(b, img, t);
     }
 }
 
