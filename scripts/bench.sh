@@ -4,9 +4,9 @@
 #   scripts/bench.sh [extra Google Benchmark flags...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-results=build/bench/results.json
-scripts/with-xvfb.sh --size 1920x1080 build/bench/huetap_bench \
+scripts/setup.sh bench
+results=build-bench/bench/results.json
+scripts/with-xvfb.sh --size 1920x1080 build-bench/bench/huetap_bench \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=json "$@"
 mkdir -p docs

@@ -1,30 +1,25 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Huetap needs on Debian, then
-# configures and builds. Packages already installed are skipped, so a warm
-# machine pays nothing.
+# Installs what one command needs on Debian, then configures and builds.
+#   scripts/setup.sh app     the program only            (build-app/)
+#   scripts/setup.sh test    the program and its tests   (build/)
+#   scripts/setup.sh bench   the benchmarks              (build-bench/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/packages.sh
+what=${1:-test}
 
-packages=(
-    build-essential cmake ninja-build pkg-config clang-format git
-    qt6-base-dev libgl-dev
-    libx11-dev libxext-dev libxtst-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev
-    xvfb xdotool openbox trayer imagemagick x11-utils
-)
+program=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
+         libx11-dev libxext-dev libxtst-dev)
+display_tools=(xvfb xdotool openbox trayer imagemagick x11-utils)
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+case "$what" in
+    app)   ensure_packages "${program[@]}"; preset=app ;;
+    test)  ensure_packages "${program[@]}" "${display_tools[@]}" git clang-format \
+                           libgtest-dev libgmock-dev; preset=ci ;;
+    bench) ensure_packages "${program[@]}" "${display_tools[@]}" \
+                           libbenchmark-dev libopencv-dev; preset=bench ;;
+    *) echo "usage: scripts/setup.sh app|test|bench" >&2; exit 2 ;;
+esac
 
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "setup: installing ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-cmake --preset default >/dev/null
-cmake --build --preset default
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"

@@ -19,9 +19,9 @@ struct ButtonFlags {
 };
 
 constexpr ButtonFlags kButtons[] = {
-    {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP},
-    {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP},
-    {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP},
+    {kMouseLeftDown, kMouseLeftUp},
+    {kMouseRightDown, kMouseRightUp},
+    {kMouseMiddleDown, kMouseMiddleUp},
 };
 
 } // namespace
@@ -138,8 +138,8 @@ void TBaseCtrl::AfterClick(const ScreenPoint& saved) const {
         return;
     desktop().setCursorPos(saved.x, saved.y);
     if (FAfterClick == 2) {
-        desktop().mouseEvent(MOUSEEVENTF_LEFTDOWN, saved.x, saved.y);
-        desktop().mouseEvent(MOUSEEVENTF_LEFTUP, saved.x, saved.y);
+        desktop().mouseEvent(kMouseLeftDown, saved.x, saved.y);
+        desktop().mouseEvent(kMouseLeftUp, saved.x, saved.y);
     }
 }
 

@@ -19,25 +19,25 @@ struct ScreenPoint {
     bool operator==(const ScreenPoint&) const = default;
 };
 
-// Mouse button transitions, one per mouseEvent() call.
-enum MouseEventFlags : uint32_t {
-    MOUSEEVENTF_LEFTDOWN = 0x0002,
-    MOUSEEVENTF_LEFTUP = 0x0004,
-    MOUSEEVENTF_RIGHTDOWN = 0x0008,
-    MOUSEEVENTF_RIGHTUP = 0x0010,
-    MOUSEEVENTF_MIDDLEDOWN = 0x0020,
-    MOUSEEVENTF_MIDDLEUP = 0x0040,
-};
+// The vocabulary below has the values of the Win32 constants of the same
+// meaning, so the Win32 backend passes them through; the names are our own
+// because <windows.h> defines the Win32 ones as macros.
 
-// Hotkey modifiers and the virtual keys the program binds.
-enum HotKeyModifiers : uint32_t {
-    MOD_ALT = 0x0001,
-    MOD_CONTROL = 0x0002,
-    MOD_SHIFT = 0x0004,
-    MOD_WIN = 0x0008,
-};
-constexpr uint32_t VK_F1 = 112; // VK_F1 .. VK_F12 are 112 .. 123
-constexpr uint32_t VK_F12 = 123;
+// Mouse button transitions, one per mouseEvent() call.
+constexpr uint32_t kMouseLeftDown = 0x0002;
+constexpr uint32_t kMouseLeftUp = 0x0004;
+constexpr uint32_t kMouseRightDown = 0x0008;
+constexpr uint32_t kMouseRightUp = 0x0010;
+constexpr uint32_t kMouseMiddleDown = 0x0020;
+constexpr uint32_t kMouseMiddleUp = 0x0040;
+
+// Hotkey modifiers (a bit set) and the keys the program binds.
+constexpr uint32_t kModAlt = 0x0001;
+constexpr uint32_t kModControl = 0x0002;
+constexpr uint32_t kModShift = 0x0004;
+constexpr uint32_t kModWin = 0x0008;
+constexpr uint32_t kKeyF1 = 112; // F1 .. F12 are 112 .. 123
+constexpr uint32_t kKeyF12 = 123;
 
 enum class CaptureResult {
     Ok,
@@ -70,7 +70,7 @@ public:
     virtual bool cursorPos(ScreenPoint& p) = 0;
     virtual bool setCursorPos(int32_t x, int32_t y) = 0;
 
-    // One button transition (one MOUSEEVENTF_* flag) where the cursor is.
+    // One button transition (one kMouse* flag) where the cursor is.
     // x and y are passed along but move nothing.
     virtual bool mouseEvent(uint32_t flags, int32_t x, int32_t y) = 0;
 

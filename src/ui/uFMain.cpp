@@ -156,9 +156,9 @@ void TMForm::btnExitClick() {
 }
 
 void TMForm::WMHotKey(uint32_t modifiers, uint32_t vk) {
-    if (modifiers == MOD_CONTROL && vk == HotKeyStartVK && FCtrl && !FCtrl->FRunning)
+    if (modifiers == kModControl && vk == HotKeyStartVK && FCtrl && !FCtrl->FRunning)
         StartClick();
-    else if (modifiers == MOD_CONTROL && vk == HotKeyStopVK)
+    else if (modifiers == kModControl && vk == HotKeyStopVK)
         btnStopClick();
 }
 
@@ -166,12 +166,12 @@ void TMForm::RegisterHotKeys() {
     Desktop& d = desktop();
     d.unregisterHotKey(AtomStart);
     d.unregisterHotKey(AtomStop);
-    HotKeyStartVK = static_cast<uint32_t>(frmDefine->cbHKStart->currentIndex()) + VK_F1;
-    HotKeyStopVK = static_cast<uint32_t>(frmDefine->cbHKStop->currentIndex()) + VK_F1;
+    HotKeyStartVK = static_cast<uint32_t>(frmDefine->cbHKStart->currentIndex()) + kKeyF1;
+    HotKeyStopVK = static_cast<uint32_t>(frmDefine->cbHKStop->currentIndex()) + kKeyF1;
     AtomStart = d.addAtom("HTAPHotKeyStart");
-    d.registerHotKey(AtomStart, MOD_CONTROL, HotKeyStartVK);
+    d.registerHotKey(AtomStart, kModControl, HotKeyStartVK);
     AtomStop = d.addAtom("HTAPHotKeyStop");
-    d.registerHotKey(AtomStop, MOD_CONTROL, HotKeyStopVK);
+    d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
 }
 
 void TMForm::frmDefinecbHKStartChange() {

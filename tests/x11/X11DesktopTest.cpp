@@ -171,9 +171,9 @@ TEST_P(X11InputTest, ClickArrivesAtTheWindowUnderTheCursor) {
     struct Row {
         uint32_t down, up;
         unsigned int button;
-    } rows[] = {{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 1},
-                {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 3},
-                {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, 2}};
+    } rows[] = {{kMouseLeftDown, kMouseLeftUp, 1},
+                {kMouseRightDown, kMouseRightUp, 3},
+                {kMouseMiddleDown, kMouseMiddleUp, 2}};
     int dx = 5;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.button);
@@ -199,12 +199,11 @@ TEST_P(X11InputTest, UnknownFlagsSendNothing) {
     TestWindow window(client_, 200, 150, 60, 40, test::patternPixel, kButtons);
     ASSERT_TRUE(window.shown());
     ASSERT_TRUE(desktop().setCursorPos(210, 160));
-    for (uint32_t flags :
-         {0u, 0x0001u, 0x8000u, uint32_t{MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP}})
+    for (uint32_t flags : {0u, 0x0001u, 0x8000u, uint32_t{kMouseLeftDown | kMouseLeftUp}})
         EXPECT_FALSE(desktop().mouseEvent(flags, 0, 0)) << flags;
     // A right click after them is the first thing the window sees.
-    ASSERT_TRUE(desktop().mouseEvent(MOUSEEVENTF_RIGHTDOWN, 0, 0));
-    ASSERT_TRUE(desktop().mouseEvent(MOUSEEVENTF_RIGHTUP, 0, 0));
+    ASSERT_TRUE(desktop().mouseEvent(kMouseRightDown, 0, 0));
+    ASSERT_TRUE(desktop().mouseEvent(kMouseRightUp, 0, 0));
     XEvent e;
     ASSERT_TRUE(window.nextEvent(kButtons, e));
     EXPECT_EQ(e.type, ButtonPress);
@@ -215,7 +214,7 @@ TEST_P(X11InputTest, AHeldButtonIsReleasedWhenTheDesktopEnds) {
     TestWindow window(client_, 200, 150, 60, 40, test::patternPixel, kButtons);
     ASSERT_TRUE(window.shown());
     ASSERT_TRUE(desktop().setCursorPos(210, 160));
-    ASSERT_TRUE(desktop().mouseEvent(MOUSEEVENTF_LEFTDOWN, 0, 0));
+    ASSERT_TRUE(desktop().mouseEvent(kMouseLeftDown, 0, 0));
     setDesktop(nullptr);
     XEvent e;
     ASSERT_TRUE(window.nextEvent(kButtons, e));

@@ -18,7 +18,7 @@ namespace {
 
 using test::TestClient;
 
-constexpr uint32_t VK_F2 = VK_F1 + 1, VK_F3 = VK_F1 + 2, VK_F4 = VK_F1 + 3, VK_F5 = VK_F1 + 4;
+constexpr uint32_t VK_F2 = kKeyF1 + 1, VK_F3 = kKeyF1 + 2, VK_F4 = kKeyF1 + 3, VK_F5 = kKeyF1 + 4;
 
 struct Fired {
     int32_t id;
@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(X11HotKeysTest, FiresForItsCombinationOnly) {
-    ASSERT_TRUE(desktop_->registerHotKey(start_, MOD_CONTROL, VK_F2));
+    ASSERT_TRUE(desktop_->registerHotKey(start_, kModControl, VK_F2));
     // Keys that must not fire go first: X delivers in order, so once the
     // last one has arrived, any of them would have arrived too.
     press("ctrl+shift+F2");
@@ -85,17 +85,17 @@ TEST_F(X11HotKeysTest, FiresForItsCombinationOnly) {
     press("ctrl+F3");
     press("ctrl+F2");
     ASSERT_TRUE(pumpUntilFired(1));
-    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, MOD_CONTROL, 113}}));
+    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, kModControl, 113}}));
 }
 
 TEST_F(X11HotKeysTest, ModifierCombinationsReachTheHandler) {
-    ASSERT_TRUE(desktop_->registerHotKey(start_, MOD_CONTROL | MOD_SHIFT, VK_F2));
-    ASSERT_TRUE(desktop_->registerHotKey(stop_, MOD_ALT, VK_F12));
+    ASSERT_TRUE(desktop_->registerHotKey(start_, kModControl | kModShift, VK_F2));
+    ASSERT_TRUE(desktop_->registerHotKey(stop_, kModAlt, kKeyF12));
     press("ctrl+shift+F2");
     press("alt+F12");
     ASSERT_TRUE(pumpUntilFired(2));
-    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, MOD_CONTROL | MOD_SHIFT, VK_F2},
-                                          {stop_, MOD_ALT, VK_F12}}));
+    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, kModControl | kModShift, VK_F2},
+                                          {stop_, kModAlt, kKeyF12}}));
 }
 
 // Which lock lights are on while Ctrl+F2 is pressed.
@@ -103,7 +103,7 @@ class X11HotKeyLockTest : public X11HotKeysTest,
                           public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(X11HotKeyLockTest, FiresWhateverTheLockLights) {
-    ASSERT_TRUE(desktop_->registerHotKey(start_, MOD_CONTROL, VK_F2));
+    ASSERT_TRUE(desktop_->registerHotKey(start_, kModControl, VK_F2));
     const std::string locks = GetParam();
     struct Toggle {
         std::string keys;
@@ -124,7 +124,7 @@ TEST_P(X11HotKeyLockTest, FiresWhateverTheLockLights) {
     }
     press("ctrl+F2");
     ASSERT_TRUE(pumpUntilFired(1));
-    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, MOD_CONTROL, VK_F2}}));
+    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, kModControl, VK_F2}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, X11HotKeyLockTest,
@@ -146,22 +146,22 @@ TEST_F(X11HotKeysTest, ACombinationHeldByAnotherClientIsRefused) {
              GrabModeAsync);
     XSync(other, False);
 
-    EXPECT_FALSE(desktop_->registerHotKey(start_, MOD_CONTROL, VK_F4));
-    EXPECT_FALSE(desktop_->registerHotKey(start_, MOD_CONTROL, VK_F5));
+    EXPECT_FALSE(desktop_->registerHotKey(start_, kModControl, VK_F4));
+    EXPECT_FALSE(desktop_->registerHotKey(start_, kModControl, VK_F5));
     {
         X11ErrorTrap trap(other);
         XGrabKey(other, f5, ControlMask, client_.root(), False, GrabModeAsync, GrabModeAsync);
         EXPECT_EQ(trap.sync(), Success) << "plain Ctrl+F5 is still grabbed by the desktop";
     }
     // The desktop lives on and the id is still free.
-    ASSERT_TRUE(desktop_->registerHotKey(start_, MOD_CONTROL, VK_F2));
+    ASSERT_TRUE(desktop_->registerHotKey(start_, kModControl, VK_F2));
     press("ctrl+F2");
     ASSERT_TRUE(pumpUntilFired(1));
-    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, MOD_CONTROL, VK_F2}}));
+    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, kModControl, VK_F2}}));
 }
 
 TEST_F(X11HotKeysTest, AKeyReadAlongWithAReplyStillFires) {
-    ASSERT_TRUE(desktop_->registerHotKey(start_, MOD_CONTROL, VK_F2));
+    ASSERT_TRUE(desktop_->registerHotKey(start_, kModControl, VK_F2));
     Display* other = client_.display();
     const KeyCode ctrl = XKeysymToKeycode(other, XK_Control_L);
     const KeyCode f2 = XKeysymToKeycode(other, XK_F2);
@@ -172,40 +172,40 @@ TEST_F(X11HotKeysTest, AKeyReadAlongWithAReplyStillFires) {
     // its queue, where the socket notifier never sees it.
     EXPECT_GT(desktop_->screenWidth(), 0);
     ASSERT_TRUE(pumpUntilFired(1));
-    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, MOD_CONTROL, VK_F2}}));
+    EXPECT_EQ(fired_, (std::vector<Fired>{{start_, kModControl, VK_F2}}));
 }
 
 TEST_F(X11HotKeysTest, AnUnregisteredKeyNoLongerFires) {
-    ASSERT_TRUE(desktop_->registerHotKey(start_, MOD_CONTROL, VK_F2));
-    ASSERT_TRUE(desktop_->registerHotKey(stop_, MOD_CONTROL, VK_F3));
+    ASSERT_TRUE(desktop_->registerHotKey(start_, kModControl, VK_F2));
+    ASSERT_TRUE(desktop_->registerHotKey(stop_, kModControl, VK_F3));
     EXPECT_TRUE(desktop_->unregisterHotKey(start_));
     EXPECT_FALSE(desktop_->unregisterHotKey(start_));
     press("ctrl+F2");
     press("ctrl+F3");
     ASSERT_TRUE(pumpUntilFired(1));
-    EXPECT_EQ(fired_, (std::vector<Fired>{{stop_, MOD_CONTROL, VK_F3}}));
+    EXPECT_EQ(fired_, (std::vector<Fired>{{stop_, kModControl, VK_F3}}));
 }
 
 TEST_F(X11HotKeysTest, InvalidRegistrationsAreRefused) {
-    ASSERT_TRUE(desktop_->registerHotKey(start_, MOD_CONTROL, VK_F2));
+    ASSERT_TRUE(desktop_->registerHotKey(start_, kModControl, VK_F2));
     struct Row {
         int32_t id;
         uint32_t modifiers, vk;
         const char* why;
     } rows[] = {
-        {stop_, MOD_CONTROL, VK_F1 - 1, "below F1"},
-        {stop_, MOD_CONTROL, VK_F12 + 1, "above F12"},
-        {stop_, MOD_CONTROL | 0x4000, VK_F3, "unknown modifier bit"},
-        {start_, MOD_CONTROL, VK_F3, "id in use"},
-        {stop_, MOD_CONTROL, VK_F2, "combination in use"},
+        {stop_, kModControl, kKeyF1 - 1, "below F1"},
+        {stop_, kModControl, kKeyF12 + 1, "above F12"},
+        {stop_, kModControl | 0x4000, VK_F3, "unknown modifier bit"},
+        {start_, kModControl, VK_F3, "id in use"},
+        {stop_, kModControl, VK_F2, "combination in use"},
     };
     for (const Row& r : rows)
         EXPECT_FALSE(desktop_->registerHotKey(r.id, r.modifiers, r.vk)) << r.why;
-    EXPECT_TRUE(desktop_->registerHotKey(stop_, MOD_CONTROL, VK_F3));
+    EXPECT_TRUE(desktop_->registerHotKey(stop_, kModControl, VK_F3));
 }
 
 TEST_F(X11HotKeysTest, EndingTheDesktopReleasesItsGrabs) {
-    ASSERT_TRUE(desktop_->registerHotKey(start_, MOD_CONTROL, VK_F2));
+    ASSERT_TRUE(desktop_->registerHotKey(start_, kModControl, VK_F2));
     desktop_.reset();
     Display* other = client_.display();
     X11ErrorTrap trap(other);

@@ -14,7 +14,7 @@ class FakeDesktop : public Desktop {
 public:
     struct Event {
         enum Kind { Move, Button } kind;
-        uint32_t flags; // MOUSEEVENTF_* for Button, 0 for Move
+        uint32_t flags; // kMouse* for Button, 0 for Move
         ScreenPoint at; // the cursor at the time of the event
         bool operator==(const Event&) const = default;
     };

@@ -19,15 +19,15 @@ constexpr unsigned int kModifierBits = ShiftMask | ControlMask | Mod1Mask | Mod4
 // MOD_* to X modifier mask; false when `modifiers` has a bit X cannot grab.
 bool toXMask(uint32_t modifiers, unsigned int& mask) {
     mask = 0;
-    if (modifiers & ~uint32_t{MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN})
+    if (modifiers & ~uint32_t{kModAlt | kModControl | kModShift | kModWin})
         return false;
-    if (modifiers & MOD_CONTROL)
+    if (modifiers & kModControl)
         mask |= ControlMask;
-    if (modifiers & MOD_SHIFT)
+    if (modifiers & kModShift)
         mask |= ShiftMask;
-    if (modifiers & MOD_ALT)
+    if (modifiers & kModAlt)
         mask |= Mod1Mask;
-    if (modifiers & MOD_WIN)
+    if (modifiers & kModWin)
         mask |= Mod4Mask;
     return true;
 }
@@ -78,12 +78,12 @@ void X11HotKeys::grab(const Grab& g, bool on) {
 
 bool X11HotKeys::add(int32_t id, uint32_t modifiers, uint32_t vk) {
     Grab g{modifiers, vk, 0, 0, 0};
-    if (vk < VK_F1 || vk > VK_F12 || !toXMask(modifiers, g.mask) || grabs_.count(id))
+    if (vk < kKeyF1 || vk > kKeyF12 || !toXMask(modifiers, g.mask) || grabs_.count(id))
         return false;
     for (const auto& [otherId, other] : grabs_)
         if (other.modifiers == modifiers && other.vk == vk)
             return false;
-    g.keycode = XKeysymToKeycode(connection_.display(), XK_F1 + (vk - VK_F1));
+    g.keycode = XKeysymToKeycode(connection_.display(), XK_F1 + (vk - kKeyF1));
     if (!g.keycode)
         return false;
     g.numLock = numLockMask();

@@ -17,7 +17,7 @@ public:
 
     bool cursorPos(ScreenPoint& p);
     bool setCursorPos(int32_t x, int32_t y);
-    // One MOUSEEVENTF_* transition; false for anything else.
+    // One kMouse* transition; false for anything else.
     bool mouseEvent(uint32_t flags);
 
 private:

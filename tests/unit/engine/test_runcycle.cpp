@@ -24,8 +24,8 @@ TEST_F(EngineTest, WaitsOneSecondThenClicksOneIntervalAfterTheSwitch) {
     screen->cursor = {7, 9};
     timer().Advance(300);
     EXPECT_EQ(screen->events, (std::vector<Ev>{{Ev::Move, 0, {7, 9}},
-                                               {Ev::Button, MOUSEEVENTF_LEFTDOWN, {7, 9}},
-                                               {Ev::Button, MOUSEEVENTF_LEFTUP, {7, 9}}}));
+                                               {Ev::Button, kMouseLeftDown, {7, 9}},
+                                               {Ev::Button, kMouseLeftUp, {7, 9}}}));
     EXPECT_EQ(ctrl->FCount, 1);
     EXPECT_EQ(window.captions, QStringList{"Huetap 2.6.4   times:1"});
     timer().Advance(600);
@@ -165,9 +165,9 @@ TEST_F(EngineTest, WholeScreenSizeIsReadAtEveryTick) {
 }
 
 TEST_F(EngineTest, ButtonsAndActionsSendTheirEvents) {
-    constexpr uint32_t LD = MOUSEEVENTF_LEFTDOWN, LU = MOUSEEVENTF_LEFTUP;
-    constexpr uint32_t RD = MOUSEEVENTF_RIGHTDOWN, RU = MOUSEEVENTF_RIGHTUP;
-    constexpr uint32_t MD = MOUSEEVENTF_MIDDLEDOWN, MU = MOUSEEVENTF_MIDDLEUP;
+    constexpr uint32_t LD = kMouseLeftDown, LU = kMouseLeftUp;
+    constexpr uint32_t RD = kMouseRightDown, RU = kMouseRightUp;
+    constexpr uint32_t MD = kMouseMiddleDown, MU = kMouseMiddleUp;
     struct Case {
         uint8_t button, action;
         std::vector<uint32_t> flags;

@@ -25,7 +25,7 @@ namespace {
 
 const QString kIdle = "Huetap 2.6.4";
 const QString kRunning = "Huetap 2.6.4  running..";
-constexpr uint32_t kF2 = VK_F1 + 1, kF3 = VK_F1 + 2, kF5 = VK_F1 + 4;
+constexpr uint32_t kF2 = kKeyF1 + 1, kF3 = kKeyF1 + 2, kF5 = kKeyF1 + 4;
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -89,7 +89,7 @@ TEST_F(MainFormTest, StartsIdleWithTenSecondsAndCtrlF2F3) {
     ASSERT_EQ(screen->hotKeys.size(), 2u);
     EXPECT_EQ(screen->hotKeys.at(AtomStart).vk, kF2);
     EXPECT_EQ(screen->hotKeys.at(AtomStop).vk, kF3);
-    EXPECT_EQ(screen->hotKeys.at(AtomStart).modifiers, MOD_CONTROL);
+    EXPECT_EQ(screen->hotKeys.at(AtomStart).modifiers, kModControl);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
 }
@@ -135,12 +135,12 @@ TEST_F(MainFormTest, HotKeyRules) {
         int phase; // 0 idle, 1 waiting, 2 clicking
         bool runsAfter, visibleAfter;
     } cases[] = {
-        {"Ctrl+F2 idle starts", MOD_CONTROL, kF2, 0, true, false},
-        {"Ctrl+F2 while waiting restarts", MOD_CONTROL, kF2, 1, true, false},
-        {"Ctrl+F2 while clicking does nothing", MOD_CONTROL, kF2, 2, true, false},
-        {"Ctrl+F3 while clicking stops", MOD_CONTROL, kF3, 2, false, true},
-        {"Ctrl+F3 idle shows the window", MOD_CONTROL, kF3, 0, false, true},
-        {"Ctrl+Shift+F2 does nothing", MOD_CONTROL | MOD_SHIFT, kF2, 0, false, false},
+        {"Ctrl+F2 idle starts", kModControl, kF2, 0, true, false},
+        {"Ctrl+F2 while waiting restarts", kModControl, kF2, 1, true, false},
+        {"Ctrl+F2 while clicking does nothing", kModControl, kF2, 2, true, false},
+        {"Ctrl+F3 while clicking stops", kModControl, kF3, 2, false, true},
+        {"Ctrl+F3 idle shows the window", kModControl, kF3, 0, false, true},
+        {"Ctrl+Shift+F2 does nothing", kModControl | kModShift, kF2, 0, false, false},
         {"F2 alone does nothing", 0, kF2, 0, false, false},
     };
     for (const Case& c : cases) {
@@ -171,13 +171,13 @@ TEST_F(MainFormTest, ChangedHotKeysReRegisterAndTheSameKeyServesBoth) {
         box->setCurrentIndex(4);
         emit box->activated(4);
     }
-    EXPECT_FALSE(screen->pressHotKey(MOD_CONTROL, kF2));
-    EXPECT_FALSE(screen->pressHotKey(MOD_CONTROL, kF3));
+    EXPECT_FALSE(screen->pressHotKey(kModControl, kF2));
+    EXPECT_FALSE(screen->pressHotKey(kModControl, kF3));
     form->hide();
-    EXPECT_TRUE(screen->pressHotKey(MOD_CONTROL, kF5)); // idle: starts
+    EXPECT_TRUE(screen->pressHotKey(kModControl, kF5)); // idle: starts
     EXPECT_EQ(form->windowTitle(), kRunning);
     timer().Fire();
-    EXPECT_TRUE(screen->pressHotKey(MOD_CONTROL, kF5)); // clicking: stops
+    EXPECT_TRUE(screen->pressHotKey(kModControl, kF5)); // clicking: stops
     expectIdle();
     EXPECT_TRUE(form->isVisible());
 }
@@ -198,7 +198,7 @@ TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
         const QString before = box->text();
         box->setText(c.text);
         form->hide(); // as when the start hotkey comes while hidden
-        form->WMHotKey(MOD_CONTROL, kF2);
+        form->WMHotKey(kModControl, kF2);
         EXPECT_TRUE(form->isVisible());
         expectIdle();
         EXPECT_EQ(form->FCtrl->FTimer, nullptr);
@@ -228,7 +228,7 @@ TEST_F(MainFormTest, CloseReleasesHotKeysAndStopsThePickUp) {
     EXPECT_TRUE(screen->hotKeys.empty());
     EXPECT_EQ(form->FCtrl, nullptr);
     EXPECT_FALSE(form->TrayIcon()->isVisible());
-    EXPECT_FALSE(screen->pressHotKey(MOD_CONTROL, kF3));
+    EXPECT_FALSE(screen->pressHotKey(kModControl, kF3));
 }
 
 TEST_F(MainFormTest, CloseInsideATickFreesTheRunnerAfterTheTick) {
