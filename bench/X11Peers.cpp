@@ -11,7 +11,7 @@ std::unique_ptr<Desktop> OpenX11Desktop(bool sharedMemory, std::string& error) {
     // The capture reads the switch once, when the desktop is made.
     if (!sharedMemory)
         setenv("HUETAP_NO_SHM", "1", 1);
-    std::unique_ptr<Desktop> desktop = createPlatformDesktop(error);
+    std::unique_ptr<Desktop> desktop = openX11Desktop(error);
     unsetenv("HUETAP_NO_SHM");
     if (!desktop)
         return nullptr;

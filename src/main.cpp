@@ -1,5 +1,6 @@
 // Program entry: the desktop services, the screen size, then the main window.
 #include "platform/Desktop.h"
+#include "remote/RemoteControl.h"
 #include "search/BitmapData.h"
 #include "ui/uMain2.h"
 
@@ -18,9 +19,10 @@ int main(int argc, char** argv) {
     }
 
     // The windows must live on the display that the desktop reads and clicks
-    // (under XWayland, not on the Wayland side), unless the user says otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", HUETAP_QT_PLATFORM);
+    // (under XWayland on the X side), unless the user says otherwise.
+    const std::string platform = desktop->qtPlatform();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !platform.empty())
+        qputenv("QT_QPA_PLATFORM", platform.c_str());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Huetap"));
     huetap::setDesktop(std::move(desktop));
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
     {
         huetap::TMainForm form;
         form.show();
+        // Start and stop from outside; without it the hotkeys still work.
+        QString remoteError;
+        auto remote = huetap::publishRemoteControl(form, remoteError);
+        if (!remote)
+            std::fprintf(stderr, "huetap: no remote control: %s\n", qPrintable(remoteError));
         result = QApplication::exec();
     }
     huetap::setDesktop(nullptr); // releases the hotkeys and the X connection

@@ -87,6 +87,10 @@ public:
     // Local time of day in milliseconds since midnight.
     virtual int32_t timeOfDayMs() = 0;
     virtual void sleepMs(int32_t ms) = 0;
+
+    // The Qt platform plugin whose windows share this desktop's screen and
+    // coordinates ("xcb" for X11); empty to leave the choice to Qt.
+    virtual std::string qtPlatform() const { return {}; }
 };
 
 // The desktop the program uses. set() takes ownership; tests install a fake.
@@ -94,8 +98,9 @@ Desktop& desktop();
 void setDesktop(std::unique_ptr<Desktop> d);
 bool hasDesktop();
 
-// Made by each backend library: the real desktop of this platform, or null
-// with a reason in `error` when it cannot be reached (no X display, ...).
+// Made by the platform's backend library (on Linux by the chooser between
+// X11 and Wayland): the real desktop of this session, or null with a reason
+// in `error` when it cannot be reached (no X display, ...).
 std::unique_ptr<Desktop> createPlatformDesktop(std::string& error);
 
 } // namespace huetap

@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         noShm_.set(GetParam() ? "1" : nullptr);
         std::string error;
-        auto d = createPlatformDesktop(error);
+        auto d = openX11Desktop(error);
         ASSERT_TRUE(d) << error;
         x11_ = dynamic_cast<X11Desktop*>(d.get());
         ASSERT_TRUE(x11_);
@@ -252,9 +252,8 @@ TEST_P(X11NoDisplayTest, GivesNullAndSaysWhy) {
     display.set(GetParam().display);
     session.set(GetParam().session);
     std::string error;
-    EXPECT_FALSE(createPlatformDesktop(error));
+    EXPECT_FALSE(openX11Desktop(error));
     EXPECT_NE(error.find(GetParam().mentions), std::string::npos) << error;
-    EXPECT_NE(error.find("Huetap needs X11 or XWayland"), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, X11NoDisplayTest,

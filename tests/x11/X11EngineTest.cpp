@@ -7,6 +7,7 @@
 
 #include "engine/BaseCtrl.h"
 #include "platform/Desktop.h"
+#include "platform/x11/X11Open.h"
 #include "search/BitmapData.h"
 
 // Xlib last: its macros (None, Bool, KeyPress) break Qt's headers.
@@ -69,7 +70,7 @@ protected:
 
     void SetUp() override {
         std::string error;
-        auto d = createPlatformDesktop(error);
+        auto d = openX11Desktop(error);
         ASSERT_TRUE(d) << error;
         setDesktop(std::move(d));
         ReadScreenSize();

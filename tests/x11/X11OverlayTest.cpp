@@ -9,6 +9,7 @@
 //   scripts/with-xvfb.sh build/tests/x11/x11_overlay --gtest_filter=*Inverted*
 
 #include "platform/Desktop.h"
+#include "platform/x11/X11Open.h"
 #include "search/BitmapData.h"
 #include "ui/TImage.h"
 #include "ui/uCopy.h"
@@ -103,7 +104,7 @@ public:
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
         std::string error;
-        auto desk = createPlatformDesktop(error);
+        auto desk = openX11Desktop(error);
         ASSERT_TRUE(desk) << error;
         setDesktop(std::move(desk));
         ReadScreenSize();

@@ -55,16 +55,14 @@ int untrappedXErrors() {
 
 std::unique_ptr<X11Connection> X11Connection::open(std::string& error) {
     if (isWaylandWithoutX()) {
-        error = "this is a Wayland session without an X display (DISPLAY is not set); "
-                "Huetap needs X11 or XWayland";
+        error = "this is a Wayland session without an X display (DISPLAY is not set)";
         return nullptr;
     }
     installXErrorHandlers();
     DisplayPtr display(XOpenDisplay(nullptr));
     if (!display) {
         const char* name = XDisplayName(nullptr);
-        error = std::string("cannot open the X display \"") + (name ? name : "") +
-                "\"; Huetap needs X11 or XWayland";
+        error = std::string("cannot open the X display \"") + (name ? name : "") + "\"";
         return nullptr;
     }
     error.clear();

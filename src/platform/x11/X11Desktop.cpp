@@ -86,7 +86,11 @@ void X11Desktop::sleepMs(int32_t ms) {
     }
 }
 
-std::unique_ptr<Desktop> createPlatformDesktop(std::string& error) {
+std::string X11Desktop::qtPlatform() const {
+    return "xcb";
+}
+
+std::unique_ptr<Desktop> openX11Desktop(std::string& error) {
     auto connection = X11Connection::open(error);
     if (!connection)
         return nullptr;

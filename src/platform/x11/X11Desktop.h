@@ -6,6 +6,7 @@
 #include "X11Connection.h"
 #include "X11HotKeys.h"
 #include "X11Input.h"
+#include "X11Open.h"
 #include "platform/Desktop.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ public:
     uint32_t clockSeed() override;
     int32_t timeOfDayMs() override;
     void sleepMs(int32_t ms) override;
+    std::string qtPlatform() const override;
 
 private:
     // Passes a result through after giving queued X events to the hotkeys.

@@ -1,0 +1,50 @@
+#pragma once
+// The desktop of a wlroots Wayland compositor (sway, Hyprland, river, labwc
+// ...): screencopy for the screen, a virtual pointer for the mouse. Screen
+// coordinates are those of the output layout, shifted so that its top-left
+// corner is (0, 0). The cursor cannot be read and there are no global
+// hotkeys: users bind keys to the D-Bus remote control in the compositor.
+
+#include "WaylandCapture.h"
+#include "WaylandConnection.h"
+#include "WaylandInput.h"
+#include "platform/Desktop.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace huetap {
+
+class WaylandDesktop : public Desktop {
+public:
+    explicit WaylandDesktop(std::unique_ptr<WaylandConnection> connection);
+
+    int32_t screenWidth() override;
+    int32_t screenHeight() override;
+    CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
+                          int32_t lineWidth) override;
+    uint32_t pixel(int32_t x, int32_t y) override;
+    bool cursorPos(ScreenPoint& p) override;
+    bool setCursorPos(int32_t x, int32_t y) override;
+    bool mouseEvent(uint32_t flags, int32_t x, int32_t y) override;
+    int32_t addAtom(const std::string& name) override;
+    bool registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) override;
+    bool unregisterHotKey(int32_t id) override;
+    void setHotKeyHandler(HotKeyHandler handler) override;
+    uint32_t clockSeed() override;
+    int32_t timeOfDayMs() override;
+    void sleepMs(int32_t ms) override;
+    std::string qtPlatform() const override;
+
+private:
+    std::unique_ptr<WaylandConnection> connection_;
+    WaylandCapture capture_;
+    WaylandInput input_;
+    std::map<std::string, int32_t> atoms_;
+};
+
+// The desktop of the compositor at WAYLAND_DISPLAY, or null with the reason.
+std::unique_ptr<Desktop> openWaylandDesktop(std::string& error);
+
+} // namespace huetap

@@ -1,0 +1,77 @@
+// The virtual pointer: absolute moves over the layout's extent, Linux button
+// codes, a frame after each event and a flush so nothing waits in the queue.
+#include "WaylandInput.h"
+
+#include "platform/Desktop.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+#include <ctime>
+#include <wayland-client.h>
+
+namespace huetap {
+
+namespace {
+
+// From <linux/input-event-codes.h>.
+constexpr uint32_t kBtnLeft = 0x110;
+constexpr uint32_t kBtnRight = 0x111;
+constexpr uint32_t kBtnMiddle = 0x112;
+
+struct Transition {
+    uint32_t flag;
+    uint32_t button;
+    bool down;
+};
+
+constexpr Transition kTransitions[] = {
+    {kMouseLeftDown, kBtnLeft, true},     {kMouseLeftUp, kBtnLeft, false},
+    {kMouseRightDown, kBtnRight, true},   {kMouseRightUp, kBtnRight, false},
+    {kMouseMiddleDown, kBtnMiddle, true}, {kMouseMiddleUp, kBtnMiddle, false},
+};
+
+uint32_t nowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+} // namespace
+
+WaylandInput::WaylandInput(WaylandConnection& connection) : connection_(connection) {
+    pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(connection_.pointerManager(),
+                                                                      connection_.seat());
+    // Let the seat's pointer appear to clients before the first event.
+    connection_.roundtrip();
+}
+
+WaylandInput::~WaylandInput() {
+    if (pointer_)
+        zwlr_virtual_pointer_v1_destroy(pointer_);
+    connection_.flush();
+}
+
+bool WaylandInput::moveTo(int32_t x, int32_t y) {
+    const LayoutRect layout = connection_.layout();
+    if (x < 0 || y < 0 || x >= layout.width || y >= layout.height)
+        return false;
+    zwlr_virtual_pointer_v1_motion_absolute(
+        pointer_, nowMs(), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+        static_cast<uint32_t>(layout.width), static_cast<uint32_t>(layout.height));
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    return connection_.flush() && !connection_.broken();
+}
+
+bool WaylandInput::button(uint32_t flags) {
+    for (const Transition& t : kTransitions) {
+        if (t.flag != flags)
+            continue;
+        zwlr_virtual_pointer_v1_button(pointer_, nowMs(), t.button,
+                                       t.down ? WL_POINTER_BUTTON_STATE_PRESSED
+                                              : WL_POINTER_BUTTON_STATE_RELEASED);
+        zwlr_virtual_pointer_v1_frame(pointer_);
+        return connection_.flush() && !connection_.broken();
+    }
+    return false;
+}
+
+} // namespace huetap

@@ -1,0 +1,15 @@
+#pragma once
+// Opening the X11 desktop, declared without the Xlib headers (their macros
+// clash with Qt's), for the chooser and for tests that use Qt.
+
+#include "platform/Desktop.h"
+
+#include <memory>
+#include <string>
+
+namespace huetap {
+
+// The desktop of the X display that DISPLAY names, or null with the reason.
+std::unique_ptr<Desktop> openX11Desktop(std::string& error);
+
+} // namespace huetap
