@@ -156,10 +156,24 @@ void TMForm::btnExitClick() {
 }
 
 void TMForm::WMHotKey(uint32_t modifiers, uint32_t vk) {
-    if (modifiers == kModControl && vk == HotKeyStartVK && FCtrl && !FCtrl->FRunning)
-        StartClick();
-    else if (modifiers == kModControl && vk == HotKeyStopVK)
-        btnStopClick();
+    if (modifiers != kModControl)
+        return;
+    // One key may serve both: it starts unless a click phase runs.
+    if (vk == HotKeyStartVK && HotKeyStart())
+        return;
+    if (vk == HotKeyStopVK)
+        HotKeyStop();
+}
+
+bool TMForm::HotKeyStart() {
+    if (!FCtrl || FCtrl->FRunning)
+        return false;
+    StartClick();
+    return true;
+}
+
+void TMForm::HotKeyStop() {
+    btnStopClick();
 }
 
 void TMForm::RegisterHotKeys() {

@@ -37,8 +37,12 @@ public:
     void StartClick();
     void btnStopClick() override;
     void btnExitClick();
-    // A hotkey press: the modifiers (MOD_*) and the virtual key.
+    // A hotkey press: the modifiers (kMod*) and the key.
     void WMHotKey(uint32_t modifiers, uint32_t vk);
+    // What the start and the stop hotkey do, also when asked from outside.
+    // HotKeyStart answers whether it started (not while clicking).
+    bool HotKeyStart();
+    void HotKeyStop();
     void RegisterHotKeys();
     void frmDefinecbHKStartChange();
 

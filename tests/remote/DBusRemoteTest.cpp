@@ -1,0 +1,174 @@
+// Start() and Stop() over a private session bus do what the start and stop
+// hotkeys do, in every phase of a run; the name is held while published and
+// a second instance is refused.
+#include "engine/fake/FakePump.h"
+#include "engine/fake/FakeTimer.h"
+#include "remote/RemoteControl.h"
+#include "unit/ui/FrameTestApp.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace huetap {
+namespace {
+
+constexpr uint32_t kF2 = kKeyF1 + 1, kF3 = kKeyF1 + 2;
+
+enum class Channel { HotKey, DBus };
+enum class Phase { Idle, Waiting, Clicking };
+
+struct RemoteCase {
+    const char* name;
+    Phase phase;
+    bool start; // Start() / the start hotkey, else Stop() / the stop hotkey
+    bool runsAfter, visibleAfter;
+    bool restarted = false; // a whole second to the next wait tick
+};
+
+// A second connection to the bus, as busctl or a compositor's key binding.
+class BusCaller {
+public:
+    BusCaller() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "caller")) {}
+    ~BusCaller() { QDBusConnection::disconnectFromBus("caller"); }
+
+    // Calls a method of the remote control and pumps the GUI thread until the
+    // answer comes; false on a D-Bus error or no answer.
+    bool call(const char* method) {
+        QDBusMessage m = QDBusMessage::createMethodCall(remoteServiceName(), remoteObjectPath(),
+                                                        remoteServiceName(), method);
+        QDBusPendingCall pending = bus_.asyncCall(m, 10000);
+        QElapsedTimer bound; // against a hang only, never asserted on
+        bound.start();
+        while (!pending.isFinished() && bound.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return pending.isFinished() && !pending.isError();
+    }
+    bool claimName() { return bus_.registerService(remoteServiceName()); }
+    void releaseName() { bus_.unregisterService(remoteServiceName()); }
+    bool nameHasOwner() {
+        return bus_.interface()->isServiceRegistered(remoteServiceName()).value();
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
+class RemoteTest : public ::testing::Test {
+protected:
+    RemoteTest() {
+        auto d = std::make_unique<FakeDesktop>(800, 600, 0xFFFFFF);
+        screen = d.get();
+        setDesktop(std::move(d));
+        ReadScreenSize();
+        FakePump::Install();
+        form = std::make_unique<TMainForm>();
+        form->show();
+    }
+    ~RemoteTest() override {
+        remote.reset();
+        form.reset();
+        setMessagePump(nullptr);
+        setDesktop(nullptr);
+    }
+    void publish() {
+        QString error;
+        remote = publishRemoteControl(*form, error);
+        ASSERT_TRUE(remote) << error.toStdString();
+    }
+    FakeTimer& timer() { return static_cast<FakeTimer&>(*form->FCtrl->FTimer); }
+
+    FakeTimerScope timers;
+    FakeDesktop* screen = nullptr;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<QObject> remote;
+    BusCaller caller;
+};
+
+TEST_F(RemoteTest, NamedAfterTheApplicationId) {
+    EXPECT_EQ(remoteServiceName(), HUETAP_APP_ID);
+    EXPECT_EQ(remoteObjectPath(), "/" + QString(HUETAP_APP_ID).replace('.', '/'));
+}
+
+TEST_F(RemoteTest, NameHeldWhilePublished) {
+    EXPECT_FALSE(caller.nameHasOwner());
+    publish();
+    EXPECT_TRUE(caller.nameHasOwner());
+    remote.reset();
+    EXPECT_FALSE(caller.nameHasOwner());
+    EXPECT_FALSE(caller.call("Start"));
+    EXPECT_TRUE(form->btnStart->isEnabled());
+}
+
+TEST_F(RemoteTest, SecondInstanceIsRefusedAndTakesNothing) {
+    ASSERT_TRUE(caller.claimName()); // another instance holds it
+    QString error;
+    EXPECT_FALSE(publishRemoteControl(*form, error));
+    EXPECT_TRUE(error.contains("is taken")) << error.toStdString();
+    EXPECT_TRUE(caller.nameHasOwner());
+    EXPECT_EQ(QDBusConnection::sessionBus().objectRegisteredAt(remoteObjectPath()), nullptr);
+    caller.releaseName();
+    publish(); // free again: this one gets it
+    EXPECT_TRUE(caller.nameHasOwner());
+}
+
+TEST_F(RemoteTest, UnknownMethodIsAnErrorAndChangesNothing) {
+    publish();
+    EXPECT_FALSE(caller.call("Click"));
+    EXPECT_TRUE(form->btnStart->isEnabled());
+    EXPECT_TRUE(form->isVisible());
+}
+
+class RemoteRulesTest : public RemoteTest,
+                        public ::testing::WithParamInterface<std::tuple<RemoteCase, Channel>> {};
+
+TEST_P(RemoteRulesTest, SameRulesAsTheHotKeys) {
+    const auto& [c, channel] = GetParam();
+    publish();
+    form->hide();
+    if (c.phase != Phase::Idle)
+        form->StartClick();
+    if (c.phase == Phase::Waiting)
+        timer().Advance(500);
+    if (c.phase == Phase::Clicking)
+        timer().Fire();
+
+    if (channel == Channel::DBus) {
+        ASSERT_TRUE(caller.call(c.start ? "Start" : "Stop"));
+    } else {
+        ASSERT_TRUE(screen->pressHotKey(kModControl, c.start ? kF2 : kF3));
+    }
+
+    EXPECT_EQ(form->FCtrl->FTimer && timer().Enabled(), c.runsAfter);
+    EXPECT_EQ(form->isVisible(), c.visibleAfter);
+    EXPECT_EQ(form->btnStop->isEnabled(), c.runsAfter);
+    if (c.restarted) {
+        EXPECT_EQ(timer().DueIn(), 1000);
+    }
+    if (c.phase == Phase::Clicking) {
+        EXPECT_EQ(form->FCtrl->FRunning, c.runsAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, RemoteRulesTest,
+    ::testing::Combine(
+        ::testing::Values(
+            RemoteCase{"start_idle_starts", Phase::Idle, true, true, false},
+            RemoteCase{"start_waiting_restarts", Phase::Waiting, true, true, false, true},
+            RemoteCase{"start_clicking_does_nothing", Phase::Clicking, true, true, false},
+            RemoteCase{"stop_clicking_stops", Phase::Clicking, false, false, true},
+            RemoteCase{"stop_waiting_stops", Phase::Waiting, false, false, true},
+            RemoteCase{"stop_idle_shows_the_window", Phase::Idle, false, false, true}),
+        ::testing::Values(Channel::HotKey, Channel::DBus)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Channel::DBus ? "_dbus" : "_hotkey");
+    });
+
+} // namespace
+} // namespace huetap
