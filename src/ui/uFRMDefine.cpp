@@ -1,6 +1,7 @@
 #include "uFRMDefine.h"
 
 #include "EditText.h"
+#include "FrozenPick.h"
 #include "ScreenPixel.h"
 #include "engine/Guarded.h"
 #include "engine/uObject.h"
@@ -104,13 +105,34 @@ void TfrmDefine::btnCaptureColorClick() {
     // The frame itself takes the focus, so that the next character typed
     // lands nowhere but still reaches the window's key preview.
     setFocus(Qt::OtherFocusReason);
+    ScreenPoint at;
+    if (!frozenPick_ && !desktop().cursorPos(at))
+        PickOnFrozenPicture();
+}
+
+// The desktop cannot say where the pointer is (Wayland), but a window of ours
+// sees it: the user points at the colour on a picture of the screen.
+void TfrmDefine::PickOnFrozenPicture() {
+    auto* pick = new TfmPick(this);
+    pick->setAttribute(Qt::WA_DeleteOnClose);
+    pick->OnColor = [this](uint32_t colour) { ShowColor(colour); };
+    connect(pick, &QDialog::finished, this, [this] { Guarded([this] { StopCapture(); }); });
+    frozenPick_ = pick;
+    pick->showFullScreen();
+}
+
+TfmPick* TfrmDefine::FrozenPick() const {
+    return frozenPick_;
 }
 
 void TfrmDefine::timerSetPointTimer() {
     ScreenPoint at;
     if (!desktop().cursorPos(at))
         return; // no pointer position this time: keep showing the last colour
-    const uint32_t colour = GetScreenPixel(at.x, at.y);
+    ShowColor(GetScreenPixel(at.x, at.y));
+}
+
+void TfrmDefine::ShowColor(uint32_t colour) {
     edColor->setText(QString::fromStdString(ColorToString(static_cast<int32_t>(colour))));
     QPalette swatch = edCl->palette();
     swatch.setColor(QPalette::Base,
@@ -123,6 +145,10 @@ void TfrmDefine::StopCapture() {
         return;
     timerSetPoint->stop();
     FCaptureColor = false;
+    if (TfmPick* pick = frozenPick_) {
+        frozenPick_ = nullptr; // a new pick-up must not wait for its deletion
+        pick->close();
+    }
 }
 
 void TfrmDefine::FrameKeyPress(QObject*, QChar&) {

@@ -8,6 +8,7 @@
 
 #include "ui_uFRMDefine.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QTimer;
@@ -15,6 +16,7 @@ class QTimer;
 namespace huetap {
 
 class TMouseObj;
+class TfmPick;
 
 class TfrmDefine : public QWidget, public ::Ui::TfrmDefine {
     Q_OBJECT
@@ -44,6 +46,9 @@ public:
     // character typed ends the pick-up and goes on unchanged.
     void FrameKeyPress(QObject* Sender, QChar& Key);
     bool CaptureColor() const { return FCaptureColor; }
+    // Where the pointer cannot be read, the pick-up runs on a frozen picture
+    // of the screen; null when none is shown.
+    TfmPick* FrozenPick() const;
 
     // "Capture Scope": hides the main window, lets the user drag the scope on
     // a snapshot of the screen (TfmCopy) and writes its corners into
@@ -54,7 +59,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ShowColor(uint32_t colour);
+    void PickOnFrozenPicture();
+
     bool FCaptureColor = false;
+    QPointer<TfmPick> frozenPick_;
 };
 
 } // namespace huetap

@@ -58,6 +58,8 @@ uint32_t FakeDesktop::pixel(int32_t x, int32_t y) {
 }
 
 bool FakeDesktop::cursorPos(ScreenPoint& p) {
+    if (!cursorReadable)
+        return false;
     p = cursor;
     return true;
 }

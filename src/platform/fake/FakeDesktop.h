@@ -44,6 +44,7 @@ public:
     int captureCount = 0;
     int pixelReads = 0;
     ScreenPoint cursor;
+    bool cursorReadable = true; // false: cursorPos() fails, as on Wayland
 
     // Desktop
     int32_t screenWidth() override { return width_; }
