@@ -7,6 +7,7 @@
 #include "engine/fake/FakeTimer.h"
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
+#include "support/RecordingWindow.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -17,24 +18,8 @@
 
 namespace huetap {
 
-inline const QString kIdleCaption = QStringLiteral("Huetap 2.6.4");
-
-// Behaves as the main window will: btnStopClick stops the job and puts back
-// the idle title.
-class FakeWindow : public IRunWindow {
-public:
-    TBaseCtrl* ctrl = nullptr;
-    QStringList captions;
-    int stops = 0;
-
-    void SetCaption(const QString& text) override { captions << text; }
-    void btnStopClick() override {
-        ++stops;
-        if (ctrl)
-            ctrl->Stop();
-        SetCaption(kIdleCaption);
-    }
-};
+using test::kIdleCaption;
+using test::RecordingWindow;
 
 // A 24-bit BMP file of w x h pixels of one pixel value ($RRGGBB), as base64.
 inline std::string BmpBase64(int32_t w, int32_t h, uint32_t pixel) {
@@ -66,21 +51,13 @@ protected:
     static constexpr int32_t kHeight = 480;
 
     void SetUp() override {
-        auto d = std::make_unique<FakeDesktop>(kWidth, kHeight, 0xFFFFFF);
-        screen = d.get();
-        setDesktop(std::move(d));
         ReadScreenSize();
-        pump = &FakePump::Install();
         ctrl.reset(new TBaseCtrl);
         window.ctrl = ctrl.get();
         window.captions.clear();
         window.stops = 0;
     }
-    void TearDown() override {
-        ctrl.reset();
-        setMessagePump(nullptr);
-        setDesktop(nullptr);
-    }
+    void TearDown() override { ctrl.reset(); }
 
     FakeTimer& timer() { return static_cast<FakeTimer&>(*ctrl->FTimer); }
     // Start, then the first wait tick: the job is in the click phase.
@@ -98,9 +75,11 @@ protected:
     }
 
     FakeTimerScope timers;
-    FakeDesktop* screen = nullptr;
-    FakePump* pump = nullptr;
-    FakeWindow window;
+    FakeDesktopScope fake{kWidth, kHeight, 0xFFFFFFu};
+    FakeDesktop* screen = fake.get();
+    FakePumpScope pumpScope;
+    FakePump* pump = pumpScope.get();
+    RecordingWindow window;
     TBaseCtrlPtr ctrl;
 };
 
