@@ -138,7 +138,7 @@ TEST_P(X11DesktopTest, PixelReadsAColourValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CapturePaths, X11DesktopTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "XGetImage" : "XShm"; });
+                         [](const auto& row) { return row.param ? "XGetImage" : "XShm"; });
 
 class X11SharedMemoryTest : public X11DesktopTest {};
 
