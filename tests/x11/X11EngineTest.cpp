@@ -116,9 +116,8 @@ TEST_P(X11EngineTest, ClicksTheColourWithTheButtonUntilTheLimit) {
     const ButtonEvent press{true, b, kLeft, kTop}, release{false, b, kLeft, kTop};
     EXPECT_EQ(events_, (std::vector<ButtonEvent>{press, release, press, release, press, release}));
     // The three counts, then the idle caption that the window's STOP puts back.
-    EXPECT_EQ(window.captions,
-              (QStringList{"Huetap 2.6.4   times:1", "Huetap 2.6.4   times:2",
-                           "Huetap 2.6.4   times:3", "Huetap 2.6.4"}));
+    EXPECT_EQ(window.captions, (QStringList{"Huetap 2.6.4   times:1", "Huetap 2.6.4   times:2",
+                                            "Huetap 2.6.4   times:3", "Huetap 2.6.4"}));
     EXPECT_EQ(window.stops, 1);
     EXPECT_EQ(ctrl->FCount, 3);
     EXPECT_FALSE(ctrl->FRunning);
