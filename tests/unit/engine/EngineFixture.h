@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,14 +51,23 @@ protected:
     static constexpr int32_t kWidth = 640;
     static constexpr int32_t kHeight = 480;
 
+    // Rows of a table call TearDown(); SetUp(); for a fresh desktop and pump.
     void SetUp() override {
+        fake.emplace(kWidth, kHeight, 0xFFFFFFu);
+        screen = fake->get();
+        pumpScope.emplace();
+        pump = pumpScope->get();
         ReadScreenSize();
         ctrl.reset(new TBaseCtrl);
         window.ctrl = ctrl.get();
         window.captions.clear();
         window.stops = 0;
     }
-    void TearDown() override { ctrl.reset(); }
+    void TearDown() override {
+        ctrl.reset();
+        pumpScope.reset();
+        fake.reset();
+    }
 
     FakeTimer& timer() { return static_cast<FakeTimer&>(*ctrl->FTimer); }
     // Start, then the first wait tick: the job is in the click phase.
@@ -75,10 +85,10 @@ protected:
     }
 
     FakeTimerScope timers;
-    FakeDesktopScope fake{kWidth, kHeight, 0xFFFFFFu};
-    FakeDesktop* screen = fake.get();
-    FakePumpScope pumpScope;
-    FakePump* pump = pumpScope.get();
+    std::optional<FakeDesktopScope> fake;
+    FakeDesktop* screen = nullptr;
+    std::optional<FakePumpScope> pumpScope;
+    FakePump* pump = nullptr;
     RecordingWindow window;
     TBaseCtrlPtr ctrl;
 };
