@@ -1,4 +1,5 @@
 // Program entry: the desktop services, the screen size, then the main window.
+#include "Product.h"
 #include "platform/Desktop.h"
 #include "remote/RemoteControl.h"
 #include "search/BitmapData.h"
@@ -24,21 +25,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !platform.empty())
         qputenv("QT_QPA_PLATFORM", platform.c_str());
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Huetap"));
-    huetap::setDesktop(std::move(desktop));
+    QApplication::setApplicationName(QString::fromUtf8(huetap::kProductName));
+    // Ends before the application, after the window: releases the hotkeys and
+    // the X connection.
+    const huetap::DesktopScope installed(std::move(desktop));
     huetap::ReadScreenSize();
 
-    int result = 0;
-    {
-        huetap::TMainForm form;
-        form.show();
-        // Start and stop from outside; without it the hotkeys still work.
-        QString remoteError;
-        auto remote = huetap::publishRemoteControl(form, remoteError);
-        if (!remote)
-            std::fprintf(stderr, "huetap: no remote control: %s\n", qPrintable(remoteError));
-        result = QApplication::exec();
-    }
-    huetap::setDesktop(nullptr); // releases the hotkeys and the X connection
-    return result;
+    huetap::TMainForm form;
+    form.show();
+    // Start and stop from outside; without it the hotkeys still work.
+    QString remoteError;
+    const auto remote = huetap::publishRemoteControl(form, remoteError);
+    if (!remote)
+        std::fprintf(stderr, "huetap: no remote control: %s\n", qPrintable(remoteError));
+    return QApplication::exec();
 }

@@ -96,7 +96,15 @@ public:
 // The desktop the program uses. set() takes ownership; tests install a fake.
 Desktop& desktop();
 void setDesktop(std::unique_ptr<Desktop> d);
-bool hasDesktop();
+
+// Installs a desktop for its lifetime; the desktop ends with the scope.
+class DesktopScope {
+public:
+    explicit DesktopScope(std::unique_ptr<Desktop> d) { setDesktop(std::move(d)); }
+    ~DesktopScope() { setDesktop(nullptr); }
+    DesktopScope(const DesktopScope&) = delete;
+    DesktopScope& operator=(const DesktopScope&) = delete;
+};
 
 // Made by the platform's backend library (on Linux by the chooser between
 // X11 and Wayland): the real desktop of this session, or null with a reason

@@ -17,18 +17,20 @@ TfmPick::TfmPick(QWidget* parent) : QDialog(parent), Image1(new TImage(this)) {
     setWindowTitle(QStringLiteral("Huetap"));
     setCursor(Qt::CrossCursor);
     Image1->setMouseTracking(true);
-    Image1->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers, int32_t x, int32_t y) {
-        Guarded([&] { Point(x, y); });
-    };
-    Image1->OnMouseDown = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x,
-                                 int32_t y) {
-        Guarded([&] {
-            Point(x, y);
-            accept();
-        });
-    };
+    Image1->OnMouseMove = guarded(this, &TfmPick::Image1MouseMove);
+    Image1->OnMouseDown = guarded(this, &TfmPick::Image1MouseDown);
     Image1->SetPicture(ScreenSnapshot(ScreenWidth, ScreenHeight));
     resize(Image1->size());
+}
+
+void TfmPick::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int32_t x, int32_t y) {
+    Point(x, y);
+}
+
+void TfmPick::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t x,
+                              int32_t y) {
+    Point(x, y);
+    accept();
 }
 
 void TfmPick::Point(int32_t x, int32_t y) {

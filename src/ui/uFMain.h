@@ -58,6 +58,8 @@ protected:
 private:
     void InitForm();
     void FormClose();
+    // The desktop's hotkey message; the id is not needed, the key says it all.
+    void HotKeyPressed(int32_t id, uint32_t modifiers, uint32_t vk);
     void KeyPress(QObject* sender, QChar& key);
     QPushButton* CommandButtonFor(QChar key) const;
     bool PanelAccepted();

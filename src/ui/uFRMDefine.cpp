@@ -36,9 +36,10 @@ TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTi
         edit->installEventFilter(this);
 
     timerSetPoint->setInterval(10);
-    connect(timerSetPoint, &QTimer::timeout, this, &TfrmDefine::timerSetPointTimer);
-    connect(btnCaptureColor, &QPushButton::clicked, this, &TfrmDefine::btnCaptureColorClick);
-    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(timerSetPoint, &QTimer::timeout, this, guarded(this, &TfrmDefine::timerSetPointTimer));
+    connect(btnCaptureColor, &QPushButton::clicked, this,
+            guarded(this, &TfrmDefine::btnCaptureColorClick));
+    connect(Button1, &QPushButton::clicked, this, guarded(this, &TfrmDefine::Button1Click));
 }
 
 void TfrmDefine::edPXKeyPress(QObject*, QChar& Key) {
@@ -115,8 +116,8 @@ void TfrmDefine::btnCaptureColorClick() {
 void TfrmDefine::PickOnFrozenPicture() {
     auto* pick = new TfmPick(this);
     pick->setAttribute(Qt::WA_DeleteOnClose);
-    pick->OnColor = [this](uint32_t colour) { ShowColor(colour); };
-    connect(pick, &QDialog::finished, this, [this] { Guarded([this] { StopCapture(); }); });
+    pick->OnColor = guarded(this, &TfrmDefine::ShowColor);
+    connect(pick, &QDialog::finished, this, guarded(this, &TfrmDefine::StopCapture));
     frozenPick_ = pick;
     pick->showFullScreen();
 }

@@ -61,19 +61,13 @@ private:
 class RemoteTest : public ::testing::Test {
 protected:
     RemoteTest() {
-        auto d = std::make_unique<FakeDesktop>(800, 600, 0xFFFFFF);
-        screen = d.get();
-        setDesktop(std::move(d));
         ReadScreenSize();
-        FakePump::Install();
         form = std::make_unique<TMainForm>();
         form->show();
     }
     ~RemoteTest() override {
         remote.reset();
         form.reset();
-        setMessagePump(nullptr);
-        setDesktop(nullptr);
     }
     void publish() {
         QString error;
@@ -83,7 +77,9 @@ protected:
     FakeTimer& timer() { return static_cast<FakeTimer&>(*form->FCtrl->FTimer); }
 
     FakeTimerScope timers;
-    FakeDesktop* screen = nullptr;
+    FakeDesktopScope fake{800, 600, 0xFFFFFFu};
+    FakeDesktop* screen = fake.get();
+    FakePumpScope pumpScope;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<QObject> remote;
     BusCaller caller;
