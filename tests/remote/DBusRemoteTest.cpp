@@ -161,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
             RemoteCase{"stop_waiting_stops", Phase::Waiting, false, false, true},
             RemoteCase{"stop_idle_shows_the_window", Phase::Idle, false, false, true}),
         ::testing::Values(Channel::HotKey, Channel::DBus)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == Channel::DBus ? "_dbus" : "_hotkey");
+    [](const auto& row) {
+        return std::string(std::get<0>(row.param).name) +
+               (std::get<1>(row.param) == Channel::DBus ? "_dbus" : "_hotkey");
     });
 
 } // namespace

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, WaylandClickTest,
                                            ClickCase{"middle_on_the_second_output",
                                                      kMouseMiddleDown, kMouseMiddleUp, 0x112,
                                                      1920 + 33, 44, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace huetap

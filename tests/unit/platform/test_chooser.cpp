@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .wlrootsOpens = false,
                     .kind = SessionKind::None,
                     .says = {"no wl_shm", "cannot open the X display \"\""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace huetap

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, FrozenPickTakes,
                                            TakeCase{"enter", false, Qt::Key_Return},
                                            TakeCase{"shift", false, Qt::Key_Shift},
                                            TakeCase{"click", true, Qt::Key_unknown}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FrozenPickUp, StopCaptureClosesThePicture) {
     desk->cursorReadable = false;
