@@ -30,7 +30,7 @@ protected:
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(frame.release());
         frame_ = window->findChild<TfrmDefine*>();
-        ApplyMainWindowOverrides(*frame_);
+        ApplyMainWindowSettings(*frame_);
         window->show();
     }
     void TearDown() override {
