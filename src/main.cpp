@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", HUETAP_QT_PLATFORM);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Huetap"));
+    // Docks and window lists match the window to its menu entry and icon by
+    // this name (<id>.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral(HUETAP_APP_ID));
     huetap::setDesktop(std::move(desktop));
     huetap::ReadScreenSize();
 
