@@ -39,6 +39,7 @@ bool writeSvg(const QString& file) {
     svg.setFileName(file);
     svg.setSize(QSize(kSvgSize, kSvgSize));
     svg.setViewBox(QRect(0, 0, kSvgSize, kSvgSize));
+    svg.setResolution(96); // the CSS pixel: the SVG is kSvgSize px wide
     svg.setTitle(QStringLiteral("Huetap"));
     svg.setDescription(QStringLiteral("A colour wheel under a pointer arrow"));
     QPainter p;

@@ -43,6 +43,8 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no
 desktop-file-validate "${desktop_files[0]}"
 validate=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || { echo "$validate"; fail "appstreamcli"; }
 if grep -E '^(E|W):' <<<"$validate"; then fail "appstreamcli reports the above"; fi
+# The tree as a whole: the metainfo's launchable and icon are there.
+appstreamcli validate-tree --no-net "$prefix" >/dev/null || fail "appstreamcli validate-tree"
 echo "install: desktop file and metainfo valid (appstreamcli: $(tail -n 1 <<<"$validate"))"
 
 # The installed program, as the desktop sees it.
@@ -52,7 +54,7 @@ scripts/with-xvfb.sh scripts/check-installed-window.sh "$prefix" "$id" "Huetap $
 cpack --config build/CPackConfig.cmake -G DEB -B "$tmp/deb" >/dev/null
 deb=$tmp/deb/huetap_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb")"
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for f in ./usr/bin/huetap ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/48x48/apps/$id.png \

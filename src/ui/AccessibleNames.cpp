@@ -4,6 +4,8 @@
 #include "TUpDown.h"
 #include "uFRMDefine.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -61,8 +63,12 @@ void nameBoxes(TfrmDefine& f) {
         {f.lblRanB, "Random interval from, tenths of a second"},
         {f.lblRanE, "Random interval to, seconds"},
     };
-    for (const auto& [widget, name] : names)
+    for (const auto& [widget, name] : names) {
         widget->setAccessibleName(QString::fromUtf8(name));
+        // A drop-down's list is a control of its own to a screen reader.
+        if (auto* box = qobject_cast<QComboBox*>(widget))
+            box->view()->setAccessibleName(box->accessibleName());
+    }
 }
 
 // The arrows are not in the tab chain (Up and Down in the box step), but a

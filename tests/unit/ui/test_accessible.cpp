@@ -4,16 +4,19 @@
 // each box holds, and the numeric boxes are tied to their labels.
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
+#include "ui/TUpDown.h"
 #include "ui/UAbout.h"
 #include "ui/uFRMDefine.h"
 #include "ui/uMain2.h"
 #include "unit/ui/FrameTestApp.h"
 
 #include <QAccessible>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QToolButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +29,17 @@ struct Walk {
     QStringList unnamed;    // "role path" of each control without a name
     QSet<QObject*> reached; // every object the tree led to
 };
+
+// Qt names a control that has no name and no label after the group box
+// around it: "Click Options" says nothing about which box of the group it is.
+bool unnamed(QAccessibleInterface* iface) {
+    const QString name = iface->text(QAccessible::Name).trimmed();
+    if (name.isEmpty())
+        return true;
+    auto* widget = qobject_cast<QWidget*>(iface->object());
+    auto* group = widget ? qobject_cast<QGroupBox*>(widget->parentWidget()) : nullptr;
+    return group && name == group->title().trimmed();
+}
 
 bool isControl(QAccessibleInterface* iface) {
     if (iface->state().focusable)
@@ -40,7 +54,7 @@ void walk(QAccessibleInterface* iface, const QString& path, Walk& out) {
     out.reached.insert(iface->object());
     const QString here =
         path + QLatin1Char('/') + (iface->object() ? iface->object()->objectName() : QString());
-    if (isControl(iface) && iface->text(QAccessible::Name).trimmed().isEmpty())
+    if (isControl(iface) && unnamed(iface))
         out.unnamed << here;
     for (int i = 0; i < iface->childCount(); ++i)
         walk(iface->child(i), here, out);
@@ -98,15 +112,22 @@ TEST_F(AccessibleTest, EveryControlOfTheAboutDialogHasAName) {
     EXPECT_THAT(found.unnamed, IsEmpty());
 }
 
-// The walk itself must catch what it is there to catch.
-TEST_F(AccessibleTest, AnUnnamedBoxIsReported) {
-    auto* stray = new QLineEdit(form->frmDefine->GroupBox2);
+// The walk itself must catch what it is there to catch: a box without a name
+// of its own, in a plain frame and in a group box.
+class UnnamedBox : public AccessibleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnnamedBox, IsReported) {
+    auto* parent = form->findChild<QWidget*>(QString::fromLatin1(GetParam()));
+    ASSERT_NE(parent, nullptr);
+    auto* stray = new QLineEdit(parent);
     stray->setObjectName(QStringLiteral("stray"));
     stray->show();
     const Walk found = walkFrom(form.get());
     ASSERT_EQ(found.unnamed.size(), 1) << found.unnamed.join(", ").toStdString();
     EXPECT_TRUE(found.unnamed.first().endsWith(QLatin1String("/stray")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Parents, UnnamedBox, ::testing::Values("plMain", "GroupBox2"));
 
 struct NameRow {
     const char* name;
@@ -160,7 +181,8 @@ TEST_F(AccessibleTest, CommandButtonsAreNamedWithoutTheirAccelerator) {
     EXPECT_EQ(nameOf(form->btnExit), QStringLiteral("EXIT"));
 }
 
-// A screen reader announces a box together with the label tied to it.
+// A screen reader announces a box together with the label tied to it (and
+// the title of the group around it).
 TEST_F(AccessibleTest, NumericBoxesAreTiedToTheirLabels) {
     const std::pair<const char*, const char*> ties[] = {
         {"edSimilar", "Color Simliar:"},
@@ -183,7 +205,7 @@ TEST_F(AccessibleTest, NumericBoxesAreTiedToTheirLabels) {
         for (const auto& [iface, relation] :
              QAccessible::queryAccessibleInterface(w)->relations(QAccessible::Label))
             labels << iface->text(QAccessible::Name);
-        EXPECT_THAT(labels, ::testing::ElementsAre(QString::fromUtf8(labelText))) << box;
+        EXPECT_THAT(labels, ::testing::Contains(QString::fromUtf8(labelText))) << box;
     }
 }
 
