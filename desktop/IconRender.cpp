@@ -6,10 +6,13 @@
 // <dir>/scalable/apps/<app-id>.svg.
 #include "ui/AppIcon.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QString>
 #include <QSvgGenerator>
 #include <cstdio>
@@ -32,11 +35,18 @@ bool writePng(const QString& file, int size) {
     return makeFolder(file) && image.save(file, "PNG");
 }
 
+// QSvgGenerator gives every group the painter's font, with size -1 when no
+// font was set; the icon has no text, and SVG readers reject the size.
+QByteArray withoutFonts(QByteArray svg) {
+    static const QRegularExpression font(
+        QStringLiteral("\\s*font-(family|size|weight|style)=\"[^\"]*\""));
+    return QString::fromUtf8(svg).remove(font).toUtf8();
+}
+
 bool writeSvg(const QString& file) {
-    if (!makeFolder(file))
-        return false;
+    QBuffer buffer;
     QSvgGenerator svg;
-    svg.setFileName(file);
+    svg.setOutputDevice(&buffer);
     svg.setSize(QSize(kSvgSize, kSvgSize));
     svg.setViewBox(QRect(0, 0, kSvgSize, kSvgSize));
     svg.setResolution(96); // the CSS pixel: the SVG is kSvgSize px wide
@@ -46,7 +56,11 @@ bool writeSvg(const QString& file) {
     if (!p.begin(&svg))
         return false;
     huetap::PaintAppIcon(p, kSvgSize);
-    return p.end();
+    if (!p.end())
+        return false;
+    QFile out(file);
+    const QByteArray text = withoutFonts(buffer.data());
+    return makeFolder(file) && out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
 }
 
 bool parseSize(const char* text, int& size) {
