@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts an installed Huetap under a window manager on the current (private)
-# display and checks what the desktop sees: the main window with its title,
+# Starts an installed Huetap the way its menu entry does (the desktop file's
+# Exec line, with the prefix's bin/ on the PATH) under a window manager on the
+# current (private) display and checks what the desktop sees: the main window with its title,
 # the WM_CLASS that the menu entry names, and the window icon, which must be
 # the picture of the installed 32-pixel icon file. Then closes the window the
 # way a user does (Alt+F4) and expects the program to end cleanly.
@@ -10,9 +11,12 @@ set -euo pipefail
 prefix=$1 id=$2 title=$3
 fail() { echo "installed window: $*" >&2; exit 1; }
 
+command=$(sed -n 's/^Exec=//p' "$prefix/share/applications/$id.desktop")
+[[ $command != *%* ]] || fail "the Exec line takes arguments: $command"
+read -r -a command <<<"$command"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-"$prefix/bin/huetap" &
+PATH="$prefix/bin:$PATH" "${command[@]}" &
 app=$!
 trap 'kill $app $wm 2>/dev/null || true' EXIT
 

@@ -24,7 +24,8 @@ id=$(basename "${desktop_files[0]}" .desktop)
 # The files, each named by the one id.
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 for f in "$prefix/bin/huetap" "$metainfo" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" \
-         "$prefix/share/doc/huetap/copyright" "$prefix/share/doc/huetap/changelog.gz"; do
+         "$prefix/share/man/man1/huetap.1.gz" "$prefix/share/doc/huetap/copyright" \
+         "$prefix/share/doc/huetap/changelog.gz"; do
     [ -f "$f" ] || fail "missing ${f#"$prefix"/}"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -54,11 +55,12 @@ scripts/with-xvfb.sh scripts/check-installed-window.sh "$prefix" "$id" "Huetap $
 cpack --config build/CPackConfig.cmake -G DEB -B "$tmp/deb" >/dev/null
 deb=$tmp/deb/huetap_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb")"
-lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 --display-info "$deb" || fail "lintian reports errors"
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for f in ./usr/bin/huetap ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/48x48/apps/$id.png \
-         ./usr/share/doc/huetap/copyright ./usr/share/doc/huetap/changelog.gz; do
+         ./usr/share/man/man1/huetap.1.gz ./usr/share/doc/huetap/copyright \
+         ./usr/share/doc/huetap/changelog.gz; do
     grep -qx "$f" <<<"$contents" || fail "$(basename "$deb") lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
