@@ -16,12 +16,20 @@ command=$(sed -n 's/^Exec=//p' "$prefix/share/applications/$id.desktop")
 read -r -a command <<<"$command"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
+trap 'kill $wm 2>/dev/null || true' EXIT
+# The window manager first, so that it manages the window from its start.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 PATH="$prefix/bin:$PATH" "${command[@]}" &
 app=$!
 trap 'kill $app $wm 2>/dev/null || true' EXIT
 
-win=$(timeout 30 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1) ||
-    fail "no visible window titled '$title'"
+win=$(timeout 30 xdotool search --sync --onlyvisible --pid $app --name "^${title}\$" | head -n 1) || {
+    kill -0 $app 2>/dev/null || fail "the program ended at start"
+    fail "no visible window titled '$title'; windows: $(xdotool search --name . getwindowname %@ | tr '\n' '|')"
+}
 xprop -id "$win" WM_CLASS | grep -q '"Huetap"' || fail "WM_CLASS is $(xprop -id "$win" WM_CLASS)"
 
 # _NET_WM_ICON: width, height, then width*height ARGB pixels, per size.
@@ -46,8 +54,9 @@ paste -d ' ' <(echo "$shown") <(echo "$installed") | awk '
     { for (i = 1; i <= 4; i++) if (d($i, $(i + 4)) > 2) bad++ }
     END { exit bad > 0 }' || fail "the window icon differs from the installed 32x32 icon"
 
-xdotool windowactivate --sync "$win"
-xdotool key --window "$win" alt+F4
+# Alt+F4 is the window manager's: it asks the program to close the window.
+xdotool windowactivate --sync "$win" >/dev/null || fail "the window manager does not activate the window"
+xdotool key alt+F4 || fail "cannot type Alt+F4"
 for _ in $(seq 100); do
     kill -0 $app 2>/dev/null || break
     sleep 0.1
