@@ -68,3 +68,4 @@ for dep in libqt6widgets6 libx11-6 libxtst6 qt6-qpa-plugins; do
     grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 echo "install: $(basename "$deb") ($(dpkg-deb -f "$deb" Section), Depends: $depends)"
+echo "install: stage done in ${SECONDS} s"
