@@ -67,5 +67,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for dep in libqt6widgets6 libx11-6 libxtst6 qt6-qpa-plugins; do
     grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
+# Its dependencies resolve (a dry run: nothing is installed).
+apt-get install --simulate -qq "$deb" >/dev/null || fail "apt cannot install $(basename "$deb")"
 echo "install: $(basename "$deb") ($(dpkg-deb -f "$deb" Section), Depends: $depends)"
 echo "install: stage done in ${SECONDS} s"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -20,30 +21,33 @@ QImage drawn(int size) {
     return image;
 }
 
-// The largest difference in any channel of any pixel.
-int largestDifference(const QImage& a, const QImage& b) {
+// The largest difference in any channel of two pixels.
+int pixelDifference(QRgb p, QRgb q) {
+    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                     std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+}
+
+// The pixel differences of two pictures of one size, row by row.
+std::vector<int> differences(const QImage& a, const QImage& b) {
     const QImage x = a.convertToFormat(QImage::Format_ARGB32);
     const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
+    std::vector<int> out;
     for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
+        for (int col = 0; col < x.width(); ++col)
+            out.push_back(pixelDifference(x.pixel(col, row), y.pixel(col, row)));
+    return out;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    const std::vector<int> d = differences(a, b);
+    return d.empty() ? 0 : *std::max_element(d.begin(), d.end());
 }
 
 // Pixels that differ by more than a quarter of the range: real differences
 // in the picture, not the edges' anti-aliasing.
-int differingPixels(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int count = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col)
-            count += largestDifference(x.copy(col, row, 1, 1), y.copy(col, row, 1, 1)) > 64;
-    return count;
+long differingPixels(const QImage& a, const QImage& b) {
+    const std::vector<int> d = differences(a, b);
+    return std::count_if(d.begin(), d.end(), [](int v) { return v > 64; });
 }
 
 QString themeFile(const QString& folder, const char* extension) {
