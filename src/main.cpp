@@ -1,6 +1,7 @@
 // Program entry: the desktop services, the screen size, then the main window.
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
+#include "ui/SessionNotice.h"
 #include "ui/uMain2.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     {
         huetap::TMainForm form;
         form.show();
+        huetap::ShowSessionNotice(&form);
         result = QApplication::exec();
     }
     huetap::setDesktop(nullptr); // releases the hotkeys and the X connection

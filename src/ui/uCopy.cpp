@@ -35,17 +35,23 @@ TfmCopy::TfmCopy(QWidget* parent) : QDialog(parent), Image1(new TImage(this)) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::BypassWindowManagerHint);
     setWindowTitle(QStringLiteral("fmCopy"));
+    // Once the rectangle is complete, the mouse only lets go of its buttons.
     Image1->OnMouseDown = [this](QObject* sender, Qt::MouseButton button,
                                  Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
-        Guarded([&] { Image1MouseDown(sender, button, shift, x, y); });
+        if (!completed_)
+            Guarded([&] { Image1MouseDown(sender, button, shift, x, y); });
     };
     Image1->OnMouseMove = [this](QObject* sender, Qt::KeyboardModifiers shift, int32_t x,
                                  int32_t y) {
-        Guarded([&] { Image1MouseMove(sender, shift, x, y); });
+        if (!completed_)
+            Guarded([&] { Image1MouseMove(sender, shift, x, y); });
     };
     Image1->OnMouseUp = [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                                int32_t x, int32_t y) {
-        Guarded([&] { Image1MouseUp(sender, button, shift, x, y); });
+        if (!completed_)
+            Guarded([&] { Image1MouseUp(sender, button, shift, x, y); });
+        else
+            Guarded([this] { ReleaseHeld(); });
     };
     FormCreate(this);
 }
@@ -125,7 +131,7 @@ void TfmCopy::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, 
         FEndX = X;
         FEndY = Y;
         FDragging = false;
-        done(QDialog::Accepted);
+        Complete();
         return;
     }
     FCrossMode = false;
@@ -144,7 +150,21 @@ void TfmCopy::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, in
     FEndX = X;
     FEndY = Y;
     FDragging = false;
-    done(QDialog::Accepted);
+    Complete();
+}
+
+// Closing while a button is still down would end the overlay's hold on the
+// mouse: that button's release would go to the window below. So the overlay
+// stays until every button is up.
+void TfmCopy::Complete() {
+    completed_ = true;
+    setResult(QDialog::Accepted);
+    ReleaseHeld();
+}
+
+void TfmCopy::ReleaseHeld() {
+    if (Image1->HeldButtons() == Qt::NoButton)
+        done(QDialog::Accepted);
 }
 
 } // namespace huetap

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,7 +39,12 @@ QPushButton* makeButton(QWidget* parent, const QString& text, QRect bounds, bool
         QFont f = SansFont(11);
         f.setBold(true);
         b->setFont(f);
-        b->setStyleSheet(QStringLiteral("color: blue"));
+        // Blue only while enabled: a disabled button keeps the style's
+        // greyed text, so START and STOP show which one works.
+        QPalette palette = b->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::ButtonText, Qt::blue);
+        b->setPalette(palette);
     }
     return b;
 }
@@ -63,6 +69,10 @@ TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
 
     frmDefine = new TfrmDefine(client);
     frmDefine->setGeometry(8, 2, 401, 348);
+    lblHotKeyTaken = new QLabel(frmDefine->GroupBox5);
+    lblHotKeyTaken->setObjectName(QStringLiteral("lblHotKeyTaken"));
+    lblHotKeyTaken->hide();
+    frmDefine->layoutHotKeys->addWidget(lblHotKeyTaken, 2, 0, 1, 3);
     btnExit = makeButton(client, QStringLiteral("&EXIT"), {283, 358, 117, 29}, false);
     btnStart = makeButton(client, QStringLiteral("&START"), {10, 358, 117, 29}, true);
     btnStop = makeButton(client, QStringLiteral("S&TOP"), {146, 358, 117, 29}, true);
@@ -169,9 +179,25 @@ void TMForm::RegisterHotKeys() {
     HotKeyStartVK = static_cast<uint32_t>(frmDefine->cbHKStart->currentIndex()) + kKeyF1;
     HotKeyStopVK = static_cast<uint32_t>(frmDefine->cbHKStop->currentIndex()) + kKeyF1;
     AtomStart = d.addAtom("HTAPHotKeyStart");
-    d.registerHotKey(AtomStart, kModControl, HotKeyStartVK);
+    const bool startHeld = d.registerHotKey(AtomStart, kModControl, HotKeyStartVK);
     AtomStop = d.addAtom("HTAPHotKeyStop");
-    d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
+    const bool stopHeld = d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
+    // The same key for both is ours already: it does both jobs.
+    const bool stopShared = HotKeyStopVK == HotKeyStartVK && startHeld;
+    ShowTakenHotKeys(startHeld ? 0 : HotKeyStartVK, stopHeld || stopShared ? 0 : HotKeyStopVK);
+}
+
+// Without a word, a taken hotkey would simply do nothing (or start another
+// program's run); a line under the boxes says which, without a box in the way.
+void TMForm::ShowTakenHotKeys(uint32_t startVK, uint32_t stopVK) {
+    QStringList taken;
+    for (uint32_t vk : {startVK, stopVK}) {
+        const QString name = QStringLiteral("Ctrl+F%1").arg(vk - kKeyF1 + 1);
+        if (vk && !taken.contains(name))
+            taken << name;
+    }
+    lblHotKeyTaken->setText(QStringLiteral("In use elsewhere: ") + taken.join(QStringLiteral(", ")));
+    lblHotKeyTaken->setVisible(!taken.isEmpty());
 }
 
 void TMForm::frmDefinecbHKStartChange() {

@@ -36,6 +36,8 @@ namespace huetap::test {
 namespace {
 
 constexpr unsigned long kDesktopBlue = 0x2E5E7E;
+// What the overlay's inverting flips: the top bit of each channel.
+constexpr uint32_t kFlipped = 0x808080;
 
 // A window manager of our own on the private server, started before the
 // application so that Qt sees it from the start.
@@ -275,7 +277,7 @@ TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
         const int cx = overlay.FCrossX, cy = overlay.FCrossY;
         auto original = [&](QPoint p) {
             const uint32_t c = before.pixel(p) & 0xFFFFFF;
-            return (p.x() == cx) != (p.y() == cy) ? c ^ 0xFFFFFF : c;
+            return (p.x() == cx) != (p.y() == cy) ? c ^ kFlipped : c;
         };
         Xdotool("mousemove 90 150 mousedown 1 mousemove 330 300");
         ASSERT_TRUE(QTest::qWaitFor(
@@ -284,7 +286,7 @@ TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
         // The outline's pixels reach the screen inverted.
         const QPoint outline[] = {{90, 150}, {200, 150}, {329, 220}, {150, 299}, {90, 250}};
         for (QPoint p : outline) {
-            const uint32_t inverted = original(p) ^ 0xFFFFFF;
+            const uint32_t inverted = original(p) ^ kFlipped;
             EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenRgb(p.x(), p.y()) == inverted; }, 5000))
                 << p.x() << "," << p.y();
         }

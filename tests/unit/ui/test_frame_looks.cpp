@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace huetap::test {
@@ -160,6 +161,47 @@ TEST_F(Looks, LengthLimitsAndReadOnlyBoxes) {
         EXPECT_EQ(edit->maxLength(), length) << edit->objectName().toStdString();
     EXPECT_TRUE(frame->edCl->isReadOnly());
     EXPECT_TRUE(frame->edColor->isReadOnly());
+}
+
+// Whether the box shows `text` whole in its own font: with the cursor after
+// the last digit the text has not scrolled out on the left.
+bool showsWhole(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->setText(text);
+    box->setCursorPosition(text.size());
+    box->repaint(); // the box scrolls its text when it paints
+    const int end = box->cursorRect().left();
+    box->setCursorPosition(0);
+    box->repaint();
+    const int start = box->cursorRect().left();
+    return end - start == box->fontMetrics().horizontalAdvance(text);
+}
+
+TEST_F(Looks, EveryNumericBoxShowsItsLongestNumberWhole) {
+    ApplyMainWindowOverrides(*frame);
+    frame->resize(401, 348);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const std::pair<QLineEdit*, int> boxes[] = {
+        {frame->edSimilar, 3},   {frame->edStopTimes, 5}, {frame->edColorL, 4},
+        {frame->edColorR, 4},    {frame->edColorT, 4},    {frame->edColorB, 4},
+        {frame->edIntHour, 2},   {frame->edIntMinute, 2}, {frame->edIntSecond, 2},
+        {frame->edIntTen, 1},    {frame->lblRanB, 3},     {frame->lblRanE, 3},
+    };
+    for (const auto& [box, digits] : boxes) {
+        const QFontMetrics metrics(box->font());
+        QChar widest = u'0';
+        for (char16_t d = u'0'; d <= u'9'; ++d)
+            if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest))
+                widest = QChar(d);
+        const std::string name = box->objectName().toStdString();
+        EXPECT_TRUE(showsWhole(box, QString(digits, widest))) << name;
+        if (box == frame->edStopTimes) {
+            EXPECT_TRUE(showsWhole(box, "32766")) << name;
+        }
+    }
+    EXPECT_LE(frame->minimumSizeHint().width(), 401);
+    EXPECT_LE(frame->minimumSizeHint().height(), 348);
 }
 
 TEST_F(Looks, RadioButtonsStartSelected) {
