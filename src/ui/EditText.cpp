@@ -65,10 +65,12 @@ void FitDigits(QLineEdit* edit, int digits) {
     QStyleOptionFrame option;
     option.initFrom(edit);
     option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
-    const QSize needed = edit->style()->sizeFromContents(
-        QStyle::CT_LineEdit, &option, QSize(text, metrics.height()), edit);
+    const QSize needed = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                         QSize(text, metrics.height()), edit);
     if (needed.width() > edit->minimumWidth())
         edit->setMinimumWidth(needed.width());
+    if (needed.width() > edit->maximumWidth())
+        edit->setMaximumWidth(needed.width());
 }
 
 } // namespace huetap

@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace huetap {
 
 int32_t AtomStart = 0;
@@ -63,19 +65,24 @@ TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     auto* client = new QWidget(this);
-    client->setFixedSize(412, 395);
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     frmDefine = new TfrmDefine(client);
-    frmDefine->setGeometry(8, 2, 401, 348);
+    // The panel's number boxes are as wide as their digits need in the font
+    // the system gives; where that needs more than the panel's 401 pixels,
+    // the panel and the window widen by the difference and the buttons keep
+    // their places from the left, the middle and the right.
+    const int wider = std::max(0, frmDefine->minimumSizeHint().width() - 401);
+    client->setFixedSize(412 + wider, 395);
+    frmDefine->setGeometry(8, 2, 401 + wider, 348);
     lblHotKeyTaken = new QLabel(frmDefine->GroupBox5);
     lblHotKeyTaken->setObjectName(QStringLiteral("lblHotKeyTaken"));
     lblHotKeyTaken->hide();
     frmDefine->layoutHotKeys->addWidget(lblHotKeyTaken, 2, 0, 1, 3);
-    btnExit = makeButton(client, QStringLiteral("&EXIT"), {283, 358, 117, 29}, false);
+    btnExit = makeButton(client, QStringLiteral("&EXIT"), {283 + wider, 358, 117, 29}, false);
     btnStart = makeButton(client, QStringLiteral("&START"), {10, 358, 117, 29}, true);
-    btnStop = makeButton(client, QStringLiteral("S&TOP"), {146, 358, 117, 29}, true);
+    btnStop = makeButton(client, QStringLiteral("S&TOP"), {146 + wider / 2, 358, 117, 29}, true);
     setTabOrder(frmDefine, btnExit);
     setTabOrder(btnExit, btnStart);
     setTabOrder(btnStart, btnStop);
@@ -132,7 +139,7 @@ bool TMForm::PanelAccepted() {
     const PanelProblem problem = CheckPanel(*frmDefine);
     if (!problem.box)
         return true;
-    show();
+    ShowRestored();
     raise();
     activateWindow();
     problem.box->setFocus();
@@ -150,12 +157,11 @@ bool TMForm::PanelAccepted() {
 void TMForm::btnStopClick() {
     if (FCtrl)
         FCtrl->Stop();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
     frmDefine->plMain->setEnabled(true);
     LockRadioButtons(this, false);
-    show();
+    ShowRestored(); // a minimised window is restored
     raise();
     activateWindow();
     SetCaption(kIdleCaption);
@@ -196,7 +202,8 @@ void TMForm::ShowTakenHotKeys(uint32_t startVK, uint32_t stopVK) {
         if (vk && !taken.contains(name))
             taken << name;
     }
-    lblHotKeyTaken->setText(QStringLiteral("In use elsewhere: ") + taken.join(QStringLiteral(", ")));
+    lblHotKeyTaken->setText(QStringLiteral("In use elsewhere: ") +
+                            taken.join(QStringLiteral(", ")));
     lblHotKeyTaken->setVisible(!taken.isEmpty());
 }
 

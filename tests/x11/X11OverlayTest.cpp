@@ -244,6 +244,27 @@ TEST_F(X11Overlay, DragGivesThePressAndReleasePointsInScreenPixels) {
     EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
 }
 
+// A second button pressed during the drag ends it; the overlay must still
+// hold the mouse until both buttons are up, or their releases land on the
+// window below.
+TEST_F(X11Overlay, NoButtonEventOfTheDragReachesTheWindowBelow) {
+    TestWindow below(X11App::Client(), 60, 60, 400, 300, patternPixel,
+                     ButtonPressMask | ButtonReleaseMask);
+    ASSERT_TRUE(below.shown());
+    Capture([&](TfmCopy& overlay) {
+        Xdotool("mousemove 100 120 mousedown 1 mousemove 300 250 mousedown 3");
+        // The releases come once the overlay has seen the second press.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !overlay.FDragging && overlay.FEndX == 300; }, 10000));
+        QTest::qWait(300);
+        Xdotool("mouseup 3 mouseup 1");
+    });
+    EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
+    XEvent event;
+    EXPECT_FALSE(below.nextEvent(ButtonPressMask | ButtonReleaseMask, event))
+        << (event.type == ButtonRelease ? "release " : "press ") << event.xbutton.button;
+}
+
 // Stands for the application whose screen the user wants clicked.
 class Target : public QWidget {
 protected:

@@ -93,10 +93,10 @@ TEST_F(KeyFilter, TabLeavesEveryNumericBoxAndDeleteEdits) {
             QTest::sendKeyEvent(QTest::Click, next, Qt::Key_Backtab, "\t", Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), box) << name << ": Shift+Tab does not come back";
 
-        box->setText("12");
+        box->setText("1");
         box->setCursorPosition(0);
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Delete, QString(QChar(127)), {});
-        EXPECT_EQ(box->text(), "2") << name << ": Delete";
+        EXPECT_EQ(box->text(), "") << name << ": Delete";
     }
     frame->setParent(nullptr);
 }

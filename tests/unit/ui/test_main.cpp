@@ -194,8 +194,8 @@ TEST_F(MainFormTest, ATakenHotKeyIsNamedUnderTheBoxes) {
     frame = form->frmDefine;
     QLabel* line = form->lblHotKeyTaken;
     EXPECT_FALSE(line->isHidden());
-    EXPECT_TRUE(line->text().contains("Ctrl+F2")) << line->text();
-    EXPECT_FALSE(line->text().contains("Ctrl+F3")) << line->text();
+    EXPECT_TRUE(line->text().contains("Ctrl+F2")) << line->text().toStdString();
+    EXPECT_FALSE(line->text().contains("Ctrl+F3")) << line->text().toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(frame->GroupBox5->isAncestorOf(line));
 
@@ -220,7 +220,7 @@ TEST_F(MainFormTest, ATakenHotKeyIsNamedUnderTheBoxes) {
         choose(frame->cbHKStop, step.stop);
         EXPECT_EQ(line->isHidden(), step.shown.isEmpty());
         if (!step.shown.isEmpty()) {
-            EXPECT_TRUE(line->text().endsWith(step.shown)) << line->text();
+            EXPECT_TRUE(line->text().endsWith(step.shown)) << line->text().toStdString();
         }
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

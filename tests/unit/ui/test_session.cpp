@@ -2,6 +2,7 @@
 // can reach there, which does not stop the program; none in an X11 session.
 #include "ui/SessionNotice.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -52,11 +53,11 @@ TEST_P(SessionNotice, SaysOnceWhatHuetapCanReachAndLetsTheProgramGoOn) {
     EXPECT_EQ(openBoxes(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, SessionNotice,
-    ::testing::Values(SessionRow{"wayland", "wayland-0", true}, SessionRow{"x11", nullptr, false},
-                      SessionRow{"empty_wayland_display", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionNotice,
+                         ::testing::Values(SessionRow{"wayland", "wayland-0", true},
+                                           SessionRow{"x11", nullptr, false},
+                                           SessionRow{"empty_wayland_display", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
