@@ -1,7 +1,7 @@
 // The real program and the window system: minimising with and without a
 // notification area, and the tray icon's click, under openbox on a private
 // Xvfb, driven through xdotool. Below the program lies a window that covers
-// the screen and reports every click it receives.
+// the screen under the tray host's strip and reports every click it receives.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,8 +34,9 @@ private:
 class WindowSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Below the tray host's strip at the top, so the tray stays reachable.
         below_ = std::make_unique<Child>(TARGET_WINDOW_EXE,
-                                         QStringList{"0", "0", "1024", "768", "3A6EA5"});
+                                         QStringList{"0", "100", "1024", "668", "3A6EA5"});
         ASSERT_TRUE(waitFor([&] { return below_->lines().contains("ready"); }));
     }
     void TearDown() override {
