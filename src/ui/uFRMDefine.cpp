@@ -40,9 +40,9 @@ TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTi
     // similarity, which have none, up to their spinners' largest values), in
     // whatever font the system gives for the form's one.
     const std::pair<QLineEdit*, int> digits[] = {
-        {edSimilar, 3},   {edStopTimes, 5}, {edColorL, 4},    {edColorR, 4},
-        {edColorT, 4},    {edColorB, 4},    {edIntHour, 2},   {edIntMinute, 2},
-        {edIntSecond, 2}, {edIntTen, 1},    {lblRanB, 3},     {lblRanE, 3},
+        {edSimilar, 3},   {edStopTimes, 5}, {edColorL, 4},  {edColorR, 4},
+        {edColorT, 4},    {edColorB, 4},    {edIntHour, 2}, {edIntMinute, 2},
+        {edIntSecond, 2}, {edIntTen, 1},    {lblRanB, 3},   {lblRanE, 3},
     };
     for (const auto& [edit, count] : digits)
         FitDigits(edit, count);
@@ -64,8 +64,7 @@ bool TfrmDefine::eventFilter(QObject* watched, QEvent* event) {
     // Installed on the ten numeric edit boxes only. A key press that carries
     // several characters at once is dropped whole when any of them is. Keys
     // that type nothing (Tab, Delete) go on to the focus handling and the box.
-    if (event->type() == QEvent::KeyPress &&
-        !TypesNoCharacter(*static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::KeyPress && !TypesNoCharacter(*static_cast<QKeyEvent*>(event))) {
         for (QChar key : static_cast<QKeyEvent*>(event)->text()) {
             edPXKeyPress(watched, key);
             if (key.isNull())

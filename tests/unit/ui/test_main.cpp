@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -221,6 +222,10 @@ TEST_F(MainFormTest, ATakenHotKeyIsNamedUnderTheBoxes) {
         EXPECT_EQ(line->isHidden(), step.shown.isEmpty());
         if (!step.shown.isEmpty()) {
             EXPECT_TRUE(line->text().endsWith(step.shown)) << line->text().toStdString();
+            // The line fits in the panel as it is, and shows its whole text.
+            frame->layout()->activate();
+            EXPECT_LE(frame->minimumSizeHint().height(), frame->height());
+            EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()));
         }
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -96,7 +96,8 @@ TEST_P(DevicePixelOf, EveryPixelOfTheScreenComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, DevicePixelOf,
-                         ::testing::Values(ScaleRow{"one", 1.0}, ScaleRow{"one_and_a_quarter", 1.25},
+                         ::testing::Values(ScaleRow{"one", 1.0},
+                                           ScaleRow{"one_and_a_quarter", 1.25},
                                            ScaleRow{"one_and_a_half", 1.5},
                                            ScaleRow{"one_and_three_quarters", 1.75},
                                            ScaleRow{"two", 2.0}),
