@@ -156,7 +156,10 @@ protected:
 
 TEST_F(ProgramTest, StartsWithItsWindowShownAndIdle) {
     EXPECT_EQ(title(), kIdleTitle);
-    EXPECT_EQ(x_.size(main_).width(), 412);
+    // 412 pixels, widened only by what the number boxes' digits need in the
+    // font the system gives (7 pixels with DejaVu Sans).
+    EXPECT_GE(x_.size(main_).width(), 412);
+    EXPECT_LE(x_.size(main_).width(), 412 + 16);
     // The picture of the main window in the documentation comes from here.
     const QString shot = qEnvironmentVariable(
         "HUETAP_SCREENSHOT", QCoreApplication::applicationDirPath() + "/main-window.png");
