@@ -1,6 +1,7 @@
 #include "uBaseMain.h"
 
 #include "AppIcon.h"
+#include "Product.h"
 #include "ShellOpen.h"
 #include "UAbout.h"
 #include "UiFonts.h"
@@ -21,8 +22,8 @@ TBaseForm::TBaseForm(QWidget* parent) : QMainWindow(parent) {
     MainMenu = menuBar();
     m1 = MainMenu->addAction(QStringLiteral("About"));
     m2 = MainMenu->addAction(QStringLiteral("Help"));
-    connect(m1, &QAction::triggered, this, [this] { Guarded([this] { m1Click(); }); });
-    connect(m2, &QAction::triggered, this, [this] { Guarded([this] { m2Click(); }); });
+    connect(m1, &QAction::triggered, this, guarded(this, &TBaseForm::m1Click));
+    connect(m2, &QAction::triggered, this, guarded(this, &TBaseForm::m2Click));
 }
 
 TBaseForm::~TBaseForm() = default;
@@ -64,11 +65,10 @@ void TBaseForm::FormCreate() {
     // runs on, and the icon appears when a notification area does.
     trayIcon_ = new QSystemTrayIcon(AppIcon(), this);
     trayIcon_->setToolTip(QStringLiteral("Tapwright"));
-    connect(trayIcon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason r) { Guarded([&] { WMTrayNotify(r); }); });
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, guarded(this, &TBaseForm::WMTrayNotify));
     new TTrayReleases(this);
     trayIcon_->show();
-    setWindowTitle(QStringLiteral("Huetap 2.6.4"));
+    setWindowTitle(QString::fromUtf8(kProductTitle));
 }
 
 void TBaseForm::FormClose() {
@@ -106,10 +106,15 @@ void TBaseForm::changeEvent(QEvent* e) {
         return;
     // Minimising hides the window instead; done after the state change has
     // been handled, as window managers dislike a hide inside it.
-    QTimer::singleShot(0, this, [this] {
-        if (windowState() & Qt::WindowMinimized)
-            hide();
-    });
+    QTimer::singleShot(0, this, guarded(this, &TBaseForm::HideMinimized));
+}
+
+// Hidden, the window keeps its minimised state until it is shown again
+// (ShowRestored): changing the state now would make the window manager
+// restore a window that is no longer there, and leave its empty frame.
+void TBaseForm::HideMinimized() {
+    if (windowState() & Qt::WindowMinimized)
+        hide();
 }
 
 bool TBaseForm::HasNotificationArea() const {

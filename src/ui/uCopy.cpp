@@ -35,24 +35,9 @@ TfmCopy::TfmCopy(QWidget* parent) : QDialog(parent), Image1(new TImage(this)) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::BypassWindowManagerHint);
     setWindowTitle(QStringLiteral("fmCopy"));
-    // Once the rectangle is complete, the mouse only lets go of its buttons.
-    Image1->OnMouseDown = [this](QObject* sender, Qt::MouseButton button,
-                                 Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
-        if (!completed_)
-            Guarded([&] { Image1MouseDown(sender, button, shift, x, y); });
-    };
-    Image1->OnMouseMove = [this](QObject* sender, Qt::KeyboardModifiers shift, int32_t x,
-                                 int32_t y) {
-        if (!completed_)
-            Guarded([&] { Image1MouseMove(sender, shift, x, y); });
-    };
-    Image1->OnMouseUp = [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                               int32_t x, int32_t y) {
-        if (!completed_)
-            Guarded([&] { Image1MouseUp(sender, button, shift, x, y); });
-        else
-            Guarded([this] { ReleaseHeld(); });
-    };
+    Image1->OnMouseDown = guarded(this, &TfmCopy::Image1MouseDown);
+    Image1->OnMouseMove = guarded(this, &TfmCopy::Image1MouseMove);
+    Image1->OnMouseUp = guarded(this, &TfmCopy::Image1MouseUp);
     FormCreate(this);
 }
 
@@ -111,7 +96,10 @@ void TfmCopy::DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
 }
 
+// Once the rectangle is complete, the mouse only lets go of its buttons.
 void TfmCopy::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
+    if (completed_)
+        return;
     if (FDragging) {
         DrawRectangle(FStartX, FStartY, FLastX, FLastY);
         DrawRectangle(FStartX, FStartY, X, Y);
@@ -127,6 +115,8 @@ void TfmCopy::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int32_t X, int32_
 
 void TfmCopy::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t X,
                               int32_t Y) {
+    if (completed_)
+        return;
     if (FDragging) {
         FEndX = X;
         FEndY = Y;
@@ -145,6 +135,10 @@ void TfmCopy::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, 
 
 void TfmCopy::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t X,
                             int32_t Y) {
+    if (completed_) {
+        ReleaseHeld();
+        return;
+    }
     if (!FDragging)
         return;
     FEndX = X;

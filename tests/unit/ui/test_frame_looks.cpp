@@ -275,7 +275,7 @@ bool hasBlue(const QImage& image, const QRect& logical) {
 }
 
 TEST_F(Looks, PictureFitsTheMainWindowAndShowsTheBlueParts) {
-    ApplyMainWindowOverrides(*frame);
+    ApplyMainWindowSettings(*frame);
     const QSize needed = frame->minimumSizeHint();
     EXPECT_LE(needed.height(), 348);
     frame->resize(std::max(401, needed.width()), 348);
