@@ -1,5 +1,7 @@
 #include "SessionNotice.h"
 
+#include "Product.h"
+
 #include <QMessageBox>
 
 namespace huetap {
@@ -10,7 +12,7 @@ QMessageBox* ShowSessionNotice(QWidget* parent) {
     // Captures are black where Wayland windows are and clicks there never
     // land, so a run would count clicks that did nothing: say it once.
     auto* notice = new QMessageBox(
-        QMessageBox::Information, QStringLiteral("Huetap 2.6.4"),
+        QMessageBox::Information, QString::fromUtf8(kProductTitle),
         QStringLiteral("This is a Wayland session. Huetap can see and click only X11 "
                        "(XWayland) windows here: other windows read as black and take "
                        "no clicks."),

@@ -179,7 +179,7 @@ bool showsWhole(QLineEdit* box, const QString& text) {
 }
 
 TEST_F(Looks, EveryNumericBoxShowsItsLongestNumberWhole) {
-    ApplyMainWindowOverrides(*frame);
+    ApplyMainWindowSettings(*frame);
     frame->resize(std::max(401, frame->minimumSizeHint().width()), 348);
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
@@ -207,8 +207,7 @@ TEST_F(Looks, EveryNumericBoxShowsItsLongestNumberWhole) {
 // The main window gives the panel at least the room its contents need,
 // however wide the font's digits are, and keeps the buttons under it.
 TEST(MainWindowLooks, ThePanelGetsTheRoomItNeeds) {
-    auto fake = std::make_unique<FakeDesktop>();
-    setDesktop(std::move(fake));
+    FakeDesktopScope fake;
     {
         TMainForm form;
         TfrmDefine* panel = form.frmDefine;
@@ -220,7 +219,6 @@ TEST(MainWindowLooks, ThePanelGetsTheRoomItNeeds) {
         EXPECT_EQ(client->width(), panel->width() + 11);
         EXPECT_EQ(form.btnExit->geometry().right(), panel->geometry().right() - 9);
     }
-    setDesktop(nullptr);
 }
 
 TEST_F(Looks, RadioButtonsStartSelected) {
