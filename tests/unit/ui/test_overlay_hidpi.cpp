@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, DevicePixelOf,
                                            ScaleRow{"one_and_a_half", 1.5},
                                            ScaleRow{"one_and_three_quarters", 1.75},
                                            ScaleRow{"two", 2.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace huetap::test

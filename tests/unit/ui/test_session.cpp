@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, SessionNotice,
                          ::testing::Values(SessionRow{"wayland", "wayland-0", true},
                                            SessionRow{"x11", nullptr, false},
                                            SessionRow{"empty_wayland_display", "", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 
