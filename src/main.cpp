@@ -2,6 +2,7 @@
 #include "Product.h"
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
+#include "ui/SessionNotice.h"
 #include "ui/uMain2.h"
 
 #include <QApplication>
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
 
     huetap::TMainForm form;
     form.show();
+    huetap::ShowSessionNotice(&form);
     return QApplication::exec();
 }

@@ -96,7 +96,10 @@ void TfmCopy::DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
 }
 
+// Once the rectangle is complete, the mouse only lets go of its buttons.
 void TfmCopy::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
+    if (completed_)
+        return;
     if (FDragging) {
         DrawRectangle(FStartX, FStartY, FLastX, FLastY);
         DrawRectangle(FStartX, FStartY, X, Y);
@@ -112,11 +115,13 @@ void TfmCopy::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int32_t X, int32_
 
 void TfmCopy::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t X,
                               int32_t Y) {
+    if (completed_)
+        return;
     if (FDragging) {
         FEndX = X;
         FEndY = Y;
         FDragging = false;
-        done(QDialog::Accepted);
+        Complete();
         return;
     }
     FCrossMode = false;
@@ -130,12 +135,30 @@ void TfmCopy::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, 
 
 void TfmCopy::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t X,
                             int32_t Y) {
+    if (completed_) {
+        ReleaseHeld();
+        return;
+    }
     if (!FDragging)
         return;
     FEndX = X;
     FEndY = Y;
     FDragging = false;
-    done(QDialog::Accepted);
+    Complete();
+}
+
+// Closing while a button is still down would end the overlay's hold on the
+// mouse: that button's release would go to the window below. So the overlay
+// stays until every button is up.
+void TfmCopy::Complete() {
+    completed_ = true;
+    setResult(QDialog::Accepted);
+    ReleaseHeld();
+}
+
+void TfmCopy::ReleaseHeld() {
+    if (Image1->HeldButtons() == Qt::NoButton)
+        done(QDialog::Accepted);
 }
 
 } // namespace huetap

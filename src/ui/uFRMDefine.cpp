@@ -2,6 +2,7 @@
 
 #include "AccessibleNames.h"
 #include "EditText.h"
+#include "KeyPreview.h"
 #include "ScreenPixel.h"
 #include "engine/Guarded.h"
 #include "engine/uObject.h"
@@ -15,6 +16,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace huetap {
@@ -36,6 +38,17 @@ TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTi
                             edIntHour, edIntMinute, edIntSecond, edIntTen})
         edit->installEventFilter(this);
 
+    // Every number shows whole up to its length limit (the count and the
+    // similarity, which have none, up to their spinners' largest values), in
+    // whatever font the system gives for the form's one.
+    const std::pair<QLineEdit*, int> digits[] = {
+        {edSimilar, 3},   {edStopTimes, 5}, {edColorL, 4},  {edColorR, 4},
+        {edColorT, 4},    {edColorB, 4},    {edIntHour, 2}, {edIntMinute, 2},
+        {edIntSecond, 2}, {edIntTen, 1},    {lblRanB, 3},   {lblRanE, 3},
+    };
+    for (const auto& [edit, count] : digits)
+        FitDigits(edit, count);
+
     timerSetPoint->setInterval(10);
     connect(timerSetPoint, &QTimer::timeout, this, guarded(this, &TfrmDefine::timerSetPointTimer));
     connect(btnCaptureColor, &QPushButton::clicked, this,
@@ -52,8 +65,9 @@ void TfrmDefine::edPXKeyPress(QObject*, QChar& Key) {
 
 bool TfrmDefine::eventFilter(QObject* watched, QEvent* event) {
     // Installed on the ten numeric edit boxes only. A key press that carries
-    // several characters at once is dropped whole when any of them is.
-    if (event->type() == QEvent::KeyPress) {
+    // several characters at once is dropped whole when any of them is. Keys
+    // that type nothing (Tab, Delete) go on to the focus handling and the box.
+    if (event->type() == QEvent::KeyPress && !TypesNoCharacter(*static_cast<QKeyEvent*>(event))) {
         for (QChar key : static_cast<QKeyEvent*>(event)->text()) {
             edPXKeyPress(watched, key);
             if (key.isNull())
@@ -143,10 +157,14 @@ void TfrmDefine::Button1Click() {
     desktop().sleepMs(200); // the desktop repaints where the window was
     auto overlay = std::make_unique<TfmCopy>();
     if (overlay->exec() == QDialog::Accepted && self) {
-        SetEditText(edColorT, QString::number(overlay->FStartY));
-        SetEditText(edColorB, QString::number(overlay->FEndY));
-        SetEditText(edColorL, QString::number(overlay->FStartX));
-        SetEditText(edColorR, QString::number(overlay->FEndX));
+        // The two corners, ordered: a scope dragged up or left is the same
+        // rectangle, and the search takes only left <= right, top <= bottom.
+        const auto [top, bottom] = std::minmax(overlay->FStartY, overlay->FEndY);
+        const auto [left, right] = std::minmax(overlay->FStartX, overlay->FEndX);
+        SetEditText(edColorT, QString::number(top));
+        SetEditText(edColorB, QString::number(bottom));
+        SetEditText(edColorL, QString::number(left));
+        SetEditText(edColorR, QString::number(right));
     }
     overlay.reset();
 }

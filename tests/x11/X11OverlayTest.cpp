@@ -39,6 +39,8 @@ namespace huetap::test {
 namespace {
 
 constexpr unsigned long kDesktopBlue = 0x2E5E7E;
+// What the overlay's inverting flips: the top bit of each channel.
+constexpr uint32_t kFlipped = 0x808080;
 
 // A window manager of our own on the private server, started before the
 // application so that Qt sees it from the start.
@@ -232,6 +234,27 @@ TEST_F(X11Overlay, DragGivesThePressAndReleasePointsInScreenPixels) {
     EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
 }
 
+// A second button pressed during the drag ends it; the overlay must still
+// hold the mouse until both buttons are up, or their releases land on the
+// window below.
+TEST_F(X11Overlay, NoButtonEventOfTheDragReachesTheWindowBelow) {
+    TestWindow below(X11App::Client(), 60, 60, 400, 300, patternPixel,
+                     ButtonPressMask | ButtonReleaseMask);
+    ASSERT_TRUE(below.shown());
+    Capture([&](TfmCopy& overlay) {
+        Xdotool("mousemove 100 120 mousedown 1 mousemove 300 250 mousedown 3");
+        // The releases come once the overlay has seen the second press.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !overlay.FDragging && overlay.FEndX == 300; }, 10000));
+        QTest::qWait(300);
+        Xdotool("mouseup 3 mouseup 1");
+    });
+    EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
+    XEvent event;
+    EXPECT_FALSE(below.nextEvent(ButtonPressMask | ButtonReleaseMask, event))
+        << (event.type == ButtonRelease ? "release " : "press ") << event.xbutton.button;
+}
+
 // Stands for the application whose screen the user wants clicked.
 class Target : public QWidget {
 protected:
@@ -265,7 +288,7 @@ TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
         const int cx = overlay.FCrossX, cy = overlay.FCrossY;
         auto original = [&](QPoint p) {
             const uint32_t c = before.pixel(p) & 0xFFFFFF;
-            return (p.x() == cx) != (p.y() == cy) ? c ^ 0xFFFFFF : c;
+            return (p.x() == cx) != (p.y() == cy) ? c ^ kFlipped : c;
         };
         Xdotool("mousemove 90 150 mousedown 1 mousemove 330 300");
         ASSERT_TRUE(QTest::qWaitFor(
@@ -274,7 +297,7 @@ TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
         // The outline's pixels reach the screen inverted.
         const QPoint outline[] = {{90, 150}, {200, 150}, {329, 220}, {150, 299}, {90, 250}};
         for (QPoint p : outline) {
-            const uint32_t inverted = original(p) ^ 0xFFFFFF;
+            const uint32_t inverted = original(p) ^ kFlipped;
             EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenRgb(p.x(), p.y()) == inverted; }, 5000))
                 << p.x() << "," << p.y();
         }

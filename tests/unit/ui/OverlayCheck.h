@@ -33,6 +33,10 @@ inline QRgb ScreenRgb(uint32_t colour) {
     return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
+// What the overlay's inverting flips in a pixel: the top bit of each channel,
+// so that every colour, mid-grey too, changes visibly.
+constexpr QRgb kFlipped = 0x00808080;
+
 // Which pixels the overlay should show inverted.
 using Inverted = std::function<bool(int32_t x, int32_t y)>;
 
@@ -62,7 +66,7 @@ inline ::testing::AssertionResult PictureIs(const TfmCopy& overlay, const Invert
         for (int32_t x = 0; x < picture.width(); ++x) {
             QRgb want = ScreenRgb(PatternColour(x, y));
             if (inverted(x, y))
-                want ^= 0x00FFFFFF;
+                want ^= kFlipped;
             if (picture.pixel(x, y) != want)
                 return ::testing::AssertionFailure()
                        << "pixel " << x << "," << y << (inverted(x, y) ? " not" : "")

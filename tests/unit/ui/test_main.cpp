@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -175,6 +177,53 @@ TEST_F(MainFormTest, ChangedHotKeysReRegisterAndTheSameKeyServesBoth) {
     EXPECT_TRUE(form->isVisible());
 }
 
+// Another program holds a combination: a line under the hotkey boxes names
+// it, with no box in the way, until a registration succeeds again.
+TEST_F(MainFormTest, ATakenHotKeyIsNamedUnderTheBoxes) {
+    EXPECT_TRUE(form->lblHotKeyTaken->isHidden());
+    screen->holdHotKey(kModControl, kF2);
+    screen->holdHotKey(kModControl, kF5);
+    form = std::make_unique<TMainForm>(); // Ctrl+F2 is taken from the start
+    form->show();
+    frame = form->frmDefine;
+    QLabel* line = form->lblHotKeyTaken;
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_TRUE(line->text().contains("Ctrl+F2")) << line->text().toStdString();
+    EXPECT_FALSE(line->text().contains("Ctrl+F3")) << line->text().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(frame->GroupBox5->isAncestorOf(line));
+
+    auto choose = [&](QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    const struct Step {
+        const char* what;
+        int start, stop;
+        QString shown; // empty: the line is hidden
+    } steps[] = {
+        {"both free", 5, 2, ""},
+        {"the stop key taken", 5, 4, "Ctrl+F5"},
+        {"both taken", 1, 4, "Ctrl+F2, Ctrl+F5"},
+        {"one key for both, free", 6, 6, ""},
+        {"one key for both, taken", 4, 4, "Ctrl+F5"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        choose(frame->cbHKStart, step.start);
+        choose(frame->cbHKStop, step.stop);
+        EXPECT_EQ(line->isHidden(), step.shown.isEmpty());
+        if (!step.shown.isEmpty()) {
+            EXPECT_TRUE(line->text().endsWith(step.shown)) << line->text().toStdString();
+            // The line fits in the panel as it is, and shows its whole text.
+            frame->layout()->activate();
+            EXPECT_LE(frame->minimumSizeHint().height(), frame->height());
+            EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()));
+        }
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
     struct Case {
         QLineEdit* (*box)(TfrmDefine*);
@@ -232,6 +281,29 @@ TEST_F(MainFormTest, CloseInsideATickFreesTheRunnerAfterTheTick) {
     EXPECT_EQ(form->FCtrl, nullptr);
     EXPECT_EQ(FakeTimer::LiveCount(), liveBefore - 1);
     EXPECT_TRUE(screen->hotKeys.empty());
+}
+
+// Whether the picture of a widget shows the blue of an enabled START/STOP.
+bool showsBlueText(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 180 && c.red() < 90 && c.green() < 90)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(MainFormTest, OnlyTheWorkingButtonOfStartAndStopLooksEnabled) {
+    EXPECT_TRUE(showsBlueText(form->btnStart));
+    EXPECT_FALSE(showsBlueText(form->btnStop)) << "a disabled STOP looks enabled";
+    EXPECT_TRUE(form->btnStart->font().bold());
+    form->btnStart->click();
+    EXPECT_FALSE(showsBlueText(form->btnStart)) << "a disabled START looks enabled";
+    EXPECT_TRUE(showsBlueText(form->btnStop));
+    EXPECT_EQ(form->btnStop->palette().color(QPalette::Disabled, QPalette::ButtonText),
+              form->btnExit->palette().color(QPalette::Disabled, QPalette::ButtonText));
 }
 
 TEST_F(MainFormTest, ButtonLettersPressEnabledButtonsWhereTheFocusTakesNoText) {
