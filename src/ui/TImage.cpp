@@ -14,7 +14,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void TImage::SetPicture(QImage picture) {
+void TImage::setPicture(QImage picture) {
     picture_ = std::move(picture);
     if (picture_.format() != QImage::Format_RGB32)
         picture_.convertTo(QImage::Format_RGB32);
@@ -24,7 +24,7 @@ void TImage::SetPicture(QImage picture) {
     update();
 }
 
-void TImage::InvertRect(const QRect& area) {
+void TImage::invertRect(const QRect& area) {
     const QRect r = area.intersected(picture_.rect());
     if (r.isEmpty())
         return;
@@ -33,10 +33,10 @@ void TImage::InvertRect(const QRect& area) {
         for (int x = r.left(); x <= r.right(); ++x)
             line[x] ^= 0x00FFFFFFu;
     }
-    update(LogicalRect(r));
+    update(logicalRect(r));
 }
 
-QRect TImage::LogicalRect(const QRect& area) const {
+QRect TImage::logicalRect(const QRect& area) const {
     const qreal scale = picture_.devicePixelRatio();
     return QRectF(area.x() / scale, area.y() / scale, area.width() / scale, area.height() / scale)
         .toAlignedRect();
@@ -56,26 +56,26 @@ void TImage::paintEvent(QPaintEvent* event) {
 }
 
 // Mouse positions come in logical pixels; the picture is in device pixels.
-QPoint TImage::PicturePoint(const QMouseEvent* event) const {
+QPoint TImage::picturePoint(const QMouseEvent* event) const {
     const qreal scale = picture_.devicePixelRatio();
     const QPointF p = event->position() * scale;
     return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event);
     if (OnMouseDown)
         OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event);
     if (OnMouseMove)
         OnMouseMove(this, event->modifiers(), p.x(), p.y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event);
     if (OnMouseUp)
         OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
 }

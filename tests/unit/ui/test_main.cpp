@@ -3,8 +3,10 @@
 // close sequence, the button letters.
 #include "engine/fake/FakePump.h"
 #include "engine/fake/FakeTimer.h"
+#include "engine/uObject.h"
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
+#include "search/IntText.h"
 #include "ui/TUpDown.h"
 #include "ui/uFRMDefine.h"
 #include "ui/uMain2.h"
@@ -18,6 +20,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 using namespace huetap;
 
@@ -61,7 +66,7 @@ protected:
     void startClicking() {
         frame->edIntSecond->setText("1");
         form->btnStart->click();
-        timer().Fire();
+        timer().fire();
         ASSERT_TRUE(form->FCtrl->FRunning);
     }
 
@@ -96,9 +101,9 @@ TEST_F(MainFormTest, StartHidesAndRunsStopBringsTheWindowBack) {
     expectRunning();
     EXPECT_EQ(form->FCtrl->FInterval, 10000);
 
-    timer().Fire(); // the wait tick switches
+    timer().fire(); // the wait tick switches
     EXPECT_EQ(form->windowTitle(), kRunning);
-    timer().Fire(); // the first click
+    timer().fire(); // the first click
     EXPECT_EQ(form->windowTitle(), "Huetap 2.6.4   times:1");
     EXPECT_EQ(screen->cursor, (ScreenPoint{30, 40}));
 
@@ -113,9 +118,9 @@ TEST_F(MainFormTest, ClickLimitEndsTheRunAndRestoresTheWindow) {
     frame->rbStopClick->setChecked(true);
     frame->edStopTimes->setText("2");
     startClicking();
-    timer().Fire();
+    timer().fire();
     EXPECT_FALSE(form->isVisible());
-    timer().Fire();
+    timer().fire();
     EXPECT_TRUE(form->isVisible());
     expectIdle();
     EXPECT_EQ(form->FCtrl->FCount, 2);
@@ -143,15 +148,15 @@ TEST_F(MainFormTest, HotKeyRules) {
         if (c.phase >= 1)
             form->StartClick();
         if (c.phase == 1)
-            timer().Advance(500);
+            timer().advance(500);
         if (c.phase == 2)
-            timer().Fire();
+            timer().fire();
         form->WMHotKey(c.modifiers, c.vk);
         const bool runs = form->FCtrl->FTimer && timer().Enabled();
         EXPECT_EQ(runs, c.runsAfter);
         EXPECT_EQ(form->isVisible(), c.visibleAfter);
         if (c.phase == 1) { // restarted: a whole second to the next wait tick
-            EXPECT_EQ(timer().DueIn(), 1000);
+            EXPECT_EQ(timer().dueIn(), 1000);
         }
         if (c.phase == 2) {
             EXPECT_EQ(form->FCtrl->FRunning, c.runsAfter);
@@ -169,7 +174,7 @@ TEST_F(MainFormTest, ChangedHotKeysReRegisterAndTheSameKeyServesBoth) {
     form->hide();
     EXPECT_TRUE(screen->pressHotKey(kModControl, kF5)); // idle: starts
     EXPECT_EQ(form->windowTitle(), kRunning);
-    timer().Fire();
+    timer().fire();
     EXPECT_TRUE(screen->pressHotKey(kModControl, kF5)); // clicking: stops
     expectIdle();
     EXPECT_TRUE(form->isVisible());
@@ -202,6 +207,83 @@ TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
     }
 }
 
+// The numeric boxes in the order START checks them and the job reads them,
+// with a word of each box's name and whether it holds a 64-bit number.
+struct BoxRow {
+    const char* name; // the box's object name
+    const char* named;
+    bool wide;
+};
+
+const BoxRow kBoxRows[] = {
+    {.name = "edIntHour", .named = "Hours", .wide = true},
+    {.name = "edIntMinute", .named = "Minutes", .wide = true},
+    {.name = "edIntSecond", .named = "Seconds", .wide = true},
+    {.name = "edIntTen", .named = "Tenths", .wide = true},
+    {.name = "edStopTimes", .named = "Number of clicks", .wide = false},
+    {.name = "edColorT", .named = "Top edge", .wide = false},
+    {.name = "edColorB", .named = "Bottom edge", .wide = false},
+    {.name = "edColorL", .named = "Left edge", .wide = false},
+    {.name = "edColorR", .named = "Right edge", .wide = false},
+    {.name = "edSimilar", .named = "similarity", .wide = false},
+    {.name = "lblRanB", .named = "Lower bound", .wide = true},
+    {.name = "lblRanE", .named = "Upper bound", .wide = true},
+};
+
+class PanelBoxTest : public MainFormTest, public ::testing::WithParamInterface<BoxRow> {
+protected:
+    QLineEdit* box(const BoxRow& row) const { return frame->findChild<QLineEdit*>(row.name); }
+    // START is refused in view, the focus on this row's box, the message
+    // naming it and no other box.
+    void expectRefusedFor(const BoxRow& row) {
+        form->hide();
+        form->btnStart->click();
+        EXPECT_TRUE(form->isVisible());
+        expectIdle();
+        EXPECT_EQ(form->FCtrl->FTimer, nullptr);
+        EXPECT_EQ(form->focusWidget(), box(row));
+        ASSERT_NE(form->PanelMessage(), nullptr);
+        const QString message = form->PanelMessage()->text();
+        for (const BoxRow& other : kBoxRows)
+            EXPECT_EQ(message.contains(other.named), std::string(other.name) == row.name)
+                << other.name << ": " << message.toStdString();
+    }
+};
+
+TEST_P(PanelBoxTest, StartNamesExactlyTheFirstBadBox) {
+    const BoxRow& row = GetParam();
+    ASSERT_NE(box(row), nullptr);
+    box(row)->setText("");
+    expectRefusedFor(row);
+    TMouseObj job;
+    EXPECT_THROW(frame->SaveToObj(job), EConvertError);
+
+    // The boxes after it in the order are bad too: this one is still named.
+    const auto at = std::find_if(std::begin(kBoxRows), std::end(kBoxRows),
+                                 [&](const BoxRow& r) { return std::string(r.name) == row.name; });
+    for (auto later = at + 1; later != std::end(kBoxRows); ++later)
+        box(*later)->setText("x");
+    expectRefusedFor(row);
+}
+
+TEST_P(PanelBoxTest, NumberBeyond32BitsIsRefusedOnlyInA32BitBox) {
+    const BoxRow& row = GetParam();
+    box(row)->setText("2147483648");
+    TMouseObj job;
+    if (!row.wide) {
+        EXPECT_THROW(frame->SaveToObj(job), EConvertError);
+        expectRefusedFor(row);
+        return;
+    }
+    EXPECT_NO_THROW(frame->SaveToObj(job));
+    form->btnStart->click();
+    expectRunning();
+    EXPECT_EQ(form->PanelMessage(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PanelBoxTest, ::testing::ValuesIn(kBoxRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(MainFormTest, UnusualButValidValuesStillStart) {
     frame->edIntHour->setText("99");
     frame->edSimilar->setText("250");
@@ -226,11 +308,11 @@ TEST_F(MainFormTest, CloseReleasesHotKeysAndStopsThePickUp) {
 
 TEST_F(MainFormTest, CloseInsideATickFreesTheRunnerAfterTheTick) {
     startClicking();
-    const int liveBefore = FakeTimer::LiveCount();
-    pump->Post([&] { form->close(); });
-    timer().Fire(); // the close is handled in the tick's pump
+    const int liveBefore = FakeTimer::liveCount();
+    pump->post([&] { form->close(); });
+    timer().fire(); // the close is handled in the tick's pump
     EXPECT_EQ(form->FCtrl, nullptr);
-    EXPECT_EQ(FakeTimer::LiveCount(), liveBefore - 1);
+    EXPECT_EQ(FakeTimer::liveCount(), liveBefore - 1);
     EXPECT_TRUE(screen->hotKeys.empty());
 }
 

@@ -57,7 +57,7 @@ TEST_F(OverlayTest, CoversTheScreenWithASnapshotTakenOnce) {
         EXPECT_TRUE(flags.testFlag(f)) << std::hex << f;
     EXPECT_EQ(overlay->geometry(), QRect(0, 0, kW, kH));
     EXPECT_EQ(overlay->Image1->geometry(), QRect(0, 0, kW, kH));
-    EXPECT_EQ(overlay->Image1->Picture().size(), QSize(kW, kH));
+    EXPECT_EQ(overlay->Image1->picture().size(), QSize(kW, kH));
     EXPECT_EQ(desk->captureCount, 1);
     EXPECT_TRUE(PictureIs(*overlay, Nothing()));
     EXPECT_TRUE(overlay->FCrossMode);
