@@ -14,7 +14,6 @@ public:
     void post(std::function<void()> message) { waiting_.push_back(std::move(message)); }
     void ProcessMessages() override;
     int count() const { return count_; }
-    bool idle() const { return waiting_.empty(); }
 
 private:
     std::deque<std::function<void()>> waiting_;
