@@ -126,43 +126,84 @@ TEST_F(MainFormTest, ClickLimitEndsTheRunAndRestoresTheWindow) {
     EXPECT_EQ(form->FCtrl->FCount, 2);
 }
 
-TEST_F(MainFormTest, HotKeyRules) {
-    struct Case {
-        const char* what;
-        uint32_t modifiers, vk;
-        int phase; // 0 idle, 1 waiting, 2 clicking
-        bool runsAfter, visibleAfter;
-    } cases[] = {
-        {"Ctrl+F2 idle starts", kModControl, kF2, 0, true, false},
-        {"Ctrl+F2 while waiting restarts", kModControl, kF2, 1, true, false},
-        {"Ctrl+F2 while clicking does nothing", kModControl, kF2, 2, true, false},
-        {"Ctrl+F3 while clicking stops", kModControl, kF3, 2, false, true},
-        {"Ctrl+F3 idle shows the window", kModControl, kF3, 0, false, true},
-        {"Ctrl+Shift+F2 does nothing", kModControl | kModShift, kF2, 0, false, false},
-        {"F2 alone does nothing", 0, kF2, 0, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        form->btnStopClick();
-        form->hide();
-        if (c.phase >= 1)
-            form->StartClick();
-        if (c.phase == 1)
-            timer().advance(500);
-        if (c.phase == 2)
-            timer().fire();
-        form->WMHotKey(c.modifiers, c.vk);
-        const bool runs = form->FCtrl->FTimer && timer().Enabled();
-        EXPECT_EQ(runs, c.runsAfter);
-        EXPECT_EQ(form->isVisible(), c.visibleAfter);
-        if (c.phase == 1) { // restarted: a whole second to the next wait tick
-            EXPECT_EQ(timer().dueIn(), 1000);
-        }
-        if (c.phase == 2) {
-            EXPECT_EQ(form->FCtrl->FRunning, c.runsAfter);
-        }
+enum class Phase { Idle, Waiting, Clicking };
+
+struct HotKeyRow {
+    const char* name;
+    uint32_t modifiers, vk;
+    Phase phase;
+    bool runsAfter, visibleAfter;
+};
+
+class HotKeyRules : public MainFormTest, public ::testing::WithParamInterface<HotKeyRow> {};
+
+TEST_P(HotKeyRules, ActOnlyWhereTheyShould) {
+    const HotKeyRow& c = GetParam();
+    form->hide();
+    if (c.phase != Phase::Idle)
+        form->StartClick();
+    if (c.phase == Phase::Waiting)
+        timer().advance(500);
+    if (c.phase == Phase::Clicking)
+        timer().fire();
+    form->WMHotKey(c.modifiers, c.vk);
+    const bool runs = form->FCtrl->FTimer && timer().Enabled();
+    EXPECT_EQ(runs, c.runsAfter);
+    EXPECT_EQ(form->isVisible(), c.visibleAfter);
+    if (c.phase == Phase::Waiting) { // restarted: a whole second to the next wait tick
+        EXPECT_EQ(timer().dueIn(), 1000);
+    }
+    if (c.phase == Phase::Clicking) {
+        EXPECT_EQ(form->FCtrl->FRunning, c.runsAfter);
     }
 }
+
+const HotKeyRow kHotKeyRows[] = {
+    {.name = "CtrlF2_idle_starts",
+     .modifiers = kModControl,
+     .vk = kF2,
+     .phase = Phase::Idle,
+     .runsAfter = true,
+     .visibleAfter = false},
+    {.name = "CtrlF2_while_waiting_restarts",
+     .modifiers = kModControl,
+     .vk = kF2,
+     .phase = Phase::Waiting,
+     .runsAfter = true,
+     .visibleAfter = false},
+    {.name = "CtrlF2_while_clicking_does_nothing",
+     .modifiers = kModControl,
+     .vk = kF2,
+     .phase = Phase::Clicking,
+     .runsAfter = true,
+     .visibleAfter = false},
+    {.name = "CtrlF3_while_clicking_stops",
+     .modifiers = kModControl,
+     .vk = kF3,
+     .phase = Phase::Clicking,
+     .runsAfter = false,
+     .visibleAfter = true},
+    {.name = "CtrlF3_idle_shows_the_window",
+     .modifiers = kModControl,
+     .vk = kF3,
+     .phase = Phase::Idle,
+     .runsAfter = false,
+     .visibleAfter = true},
+    {.name = "CtrlShiftF2_does_nothing",
+     .modifiers = kModControl | kModShift,
+     .vk = kF2,
+     .phase = Phase::Idle,
+     .runsAfter = false,
+     .visibleAfter = false},
+    {.name = "F2_alone_does_nothing",
+     .modifiers = 0,
+     .vk = kF2,
+     .phase = Phase::Idle,
+     .runsAfter = false,
+     .visibleAfter = false},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, HotKeyRules, ::testing::ValuesIn(kHotKeyRows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainFormTest, ChangedHotKeysReRegisterAndTheSameKeyServesBoth) {
     for (QComboBox* box : {frame->cbHKStart, frame->cbHKStop}) {
