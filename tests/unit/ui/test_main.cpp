@@ -309,6 +309,7 @@ TEST_P(PanelBoxTest, StartNamesExactlyTheFirstBadBox) {
 
 TEST_P(PanelBoxTest, NumberBeyond32BitsIsRefusedOnlyInA32BitBox) {
     const BoxRow& row = GetParam();
+    box(row)->setMaxLength(32767); // the width is the conversion's, whatever the box's length
     box(row)->setText("2147483648");
     TMouseObj job;
     if (!row.wide) {
