@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", HUETAP_QT_PLATFORM);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(huetap::kProductName));
+    // Docks and window lists match the window to its menu entry and icon by
+    // this name (<id>.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral(HUETAP_APP_ID));
     // Ends before the application, after the window: releases the hotkeys and
     // the X connection.
     const huetap::DesktopScope installed(std::move(desktop));

@@ -1,5 +1,6 @@
 #include "uFRMDefine.h"
 
+#include "AccessibleNames.h"
 #include "EditText.h"
 #include "PanelCheck.h"
 #include "ScreenPixel.h"
@@ -30,6 +31,7 @@ TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTi
     };
     for (const auto& [spinner, edit] : spinners)
         spinner->setAssociate(edit);
+    NameFrameControls(*this);
     for (QLineEdit* edit : {edSimilar, edStopTimes, edColorL, edColorR, edColorT, edColorB,
                             edIntHour, edIntMinute, edIntSecond, edIntTen})
         edit->installEventFilter(this);
