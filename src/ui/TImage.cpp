@@ -14,7 +14,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void TImage::SetPicture(QImage picture) {
+void TImage::setPicture(QImage picture) {
     picture_ = std::move(picture);
     if (picture_.format() != QImage::Format_RGB32)
         picture_.convertTo(QImage::Format_RGB32);
@@ -24,7 +24,7 @@ void TImage::SetPicture(QImage picture) {
     update();
 }
 
-void TImage::InvertRect(const QRect& area) {
+void TImage::invertRect(const QRect& area) {
     const QRect r = area.intersected(picture_.rect());
     if (r.isEmpty())
         return;
@@ -33,10 +33,10 @@ void TImage::InvertRect(const QRect& area) {
         for (int x = r.left(); x <= r.right(); ++x)
             line[x] ^= kInvertMask;
     }
-    update(LogicalRect(r));
+    update(logicalRect(r));
 }
 
-QRect TImage::LogicalRect(const QRect& area) const {
+QRect TImage::logicalRect(const QRect& area) const {
     const qreal scale = picture_.devicePixelRatio();
     return QRectF(area.x() / scale, area.y() / scale, area.width() / scale, area.height() / scale)
         .toAlignedRect();
@@ -65,26 +65,26 @@ QPoint DevicePixel(QPointF logical, qreal scale) {
 }
 
 // Mouse positions come in logical pixels; the picture is in device pixels.
-QPoint TImage::PicturePoint(const QMouseEvent* event) const {
+QPoint TImage::picturePoint(const QMouseEvent* event) const {
     return DevicePixel(event->position(), picture_.devicePixelRatio());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event);
     held_ = event->buttons();
     if (OnMouseDown)
         OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event);
     held_ = event->buttons();
     if (OnMouseMove)
         OnMouseMove(this, event->modifiers(), p.x(), p.y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event);
     held_ = event->buttons();
     if (OnMouseUp)
         OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());

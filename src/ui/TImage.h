@@ -34,14 +34,14 @@ public:
 
     // The picture, in device pixels (its device pixel ratio says how many
     // per logical pixel). The control takes its size.
-    void SetPicture(QImage picture);
-    const QImage& Picture() const { return picture_; }
+    void setPicture(QImage picture);
+    const QImage& picture() const { return picture_; }
 
     // Inverts every pixel of the rectangle (picture pixels; the part outside
     // the picture is dropped) and schedules a repaint of just that part.
-    void InvertRect(const QRect& area);
+    void invertRect(const QRect& area);
     // The logical rectangle of the control that shows the picture rectangle.
-    QRect LogicalRect(const QRect& area) const;
+    QRect logicalRect(const QRect& area) const;
 
     // The buttons held after the last mouse event.
     Qt::MouseButtons HeldButtons() const { return held_; }
@@ -57,7 +57,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QPoint PicturePoint(const QMouseEvent* event) const;
+    QPoint picturePoint(const QMouseEvent* event) const;
 
     QImage picture_;
     Qt::MouseButtons held_;

@@ -3,12 +3,12 @@
 #include "AccessibleNames.h"
 #include "EditText.h"
 #include "KeyPreview.h"
+#include "PanelCheck.h"
 #include "ScreenPixel.h"
 #include "engine/Guarded.h"
 #include "engine/uObject.h"
 #include "platform/Desktop.h"
 #include "search/ColorText.h"
-#include "search/IntText.h"
 #include "uCopy.h"
 
 #include <QKeyEvent>
@@ -78,39 +78,41 @@ bool TfrmDefine::eventFilter(QObject* watched, QEvent* event) {
 }
 
 namespace {
-std::string utf8(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
 // The job's arithmetic is signed 32-bit on the low 32 bits of each value;
 // unsigned arithmetic gives those bits without overflow.
 uint32_t low32(int64_t value) {
     return static_cast<uint32_t>(value);
 }
+// A 32-bit box's value, which its conversion has kept in range.
+int32_t narrow(int64_t value) {
+    return static_cast<int32_t>(value);
+}
 } // namespace
 
 void TfrmDefine::SaveToObj(TMouseObj& obj) const {
+    PanelReader box(*this);
     obj.FPointMode = 2;
     obj.FStartMode = 0;
     obj.FButton = static_cast<uint8_t>(cbButton->currentIndex());
     obj.FAction = static_cast<uint8_t>(cbClick->currentIndex());
-    const uint32_t hours = low32(StrToInt64(utf8(edIntHour)));
-    const uint32_t minutes = low32(StrToInt64(utf8(edIntMinute)));
-    const uint32_t seconds = low32(StrToInt64(utf8(edIntSecond)));
-    const uint32_t tenths = low32(StrToInt64(utf8(edIntTen)));
+    const uint32_t hours = low32(box.next(PanelBox::IntHour));
+    const uint32_t minutes = low32(box.next(PanelBox::IntMinute));
+    const uint32_t seconds = low32(box.next(PanelBox::IntSecond));
+    const uint32_t tenths = low32(box.next(PanelBox::IntTen));
     obj.FInterval =
         static_cast<int32_t>(hours * 3600000u + minutes * 60000u + seconds * 1000u + tenths * 100u);
     obj.FStopMode = rbStopClick->isChecked() ? 1 : 0;
-    obj.FStopTimes = StrToInt(utf8(edStopTimes));
+    obj.FStopTimes = narrow(box.next(PanelBox::StopTimes));
     obj.FAfterClick = 0;
-    obj.FColor = utf8(edColor);
+    obj.FColor = edColor->text().toStdString();
     obj.FPartScreen = !rbFulll->isChecked();
-    obj.FScopeTop = StrToInt(utf8(edColorT));
-    obj.FScopeBottom = StrToInt(utf8(edColorB));
-    obj.FScopeLeft = StrToInt(utf8(edColorL));
-    obj.FScopeRight = StrToInt(utf8(edColorR));
-    obj.FColorSimilar = StrToInt(utf8(edSimilar));
-    obj.FRandMin = static_cast<int32_t>(low32(StrToInt64(utf8(lblRanB))) * 100u);
-    obj.FRandMax = static_cast<int32_t>(low32(StrToInt64(utf8(lblRanE))) * 1000u);
+    obj.FScopeTop = narrow(box.next(PanelBox::ScopeTop));
+    obj.FScopeBottom = narrow(box.next(PanelBox::ScopeBottom));
+    obj.FScopeLeft = narrow(box.next(PanelBox::ScopeLeft));
+    obj.FScopeRight = narrow(box.next(PanelBox::ScopeRight));
+    obj.FColorSimilar = narrow(box.next(PanelBox::Similar));
+    obj.FRandMin = static_cast<int32_t>(low32(box.next(PanelBox::RandMin)) * 100u);
+    obj.FRandMax = static_cast<int32_t>(low32(box.next(PanelBox::RandMax)) * 1000u);
     obj.FIntervalMode = rbFixInt->isChecked() ? 0 : 1;
 }
 

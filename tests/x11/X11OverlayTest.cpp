@@ -220,7 +220,7 @@ TEST_F(X11Overlay, DragGivesThePressAndReleasePointsInScreenPixels) {
         EXPECT_TRUE(a.override_redirect);
         EXPECT_TRUE(OnTopOfTheRoot(overlay.winId()));
         // It shows the screen where the screen was.
-        const QImage& picture = overlay.Image1->Picture();
+        const QImage& picture = overlay.Image1->picture();
         int wrong = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
@@ -284,7 +284,7 @@ TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
 
     Capture([&](TfmCopy& overlay) {
         // The snapshot as shown before the drag, without the crosshair.
-        const QImage before = overlay.Image1->Picture().copy();
+        const QImage before = overlay.Image1->picture().copy();
         const int cx = overlay.FCrossX, cy = overlay.FCrossY;
         auto original = [&](QPoint p) {
             const uint32_t c = before.pixel(p) & 0xFFFFFF;

@@ -61,7 +61,7 @@ inline Inverted OutlineOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 // Compares the whole picture with the patterned screen; returns a failure
 // naming the first pixel that differs.
 inline ::testing::AssertionResult PictureIs(const TfmCopy& overlay, const Inverted& inverted) {
-    const QImage& picture = overlay.Image1->Picture();
+    const QImage& picture = overlay.Image1->picture();
     for (int32_t y = 0; y < picture.height(); ++y)
         for (int32_t x = 0; x < picture.width(); ++x) {
             QRgb want = ScreenRgb(PatternColour(x, y));

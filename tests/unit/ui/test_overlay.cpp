@@ -57,7 +57,7 @@ TEST_F(OverlayTest, CoversTheScreenWithASnapshotTakenOnce) {
         EXPECT_TRUE(flags.testFlag(f)) << std::hex << f;
     EXPECT_EQ(overlay->geometry(), QRect(0, 0, kW, kH));
     EXPECT_EQ(overlay->Image1->geometry(), QRect(0, 0, kW, kH));
-    EXPECT_EQ(overlay->Image1->Picture().size(), QSize(kW, kH));
+    EXPECT_EQ(overlay->Image1->picture().size(), QSize(kW, kH));
     EXPECT_EQ(desk->captureCount, 1);
     EXPECT_TRUE(PictureIs(*overlay, Nothing()));
     EXPECT_TRUE(overlay->FCrossMode);
@@ -161,7 +161,7 @@ TEST_F(OverlayTest, CrosshairAndRectangleShowOnGrey) {
     desk->fillRect(0, 0, kW, kH, 0x808080);
     open();
     auto farFromGrey = [&](QPoint at) {
-        const QRgb c = overlay->Image1->Picture().pixel(at);
+        const QRgb c = overlay->Image1->picture().pixel(at);
         return std::abs(qRed(c) - 128) >= 100 && std::abs(qGreen(c) - 128) >= 100 &&
                std::abs(qBlue(c) - 128) >= 100;
     };

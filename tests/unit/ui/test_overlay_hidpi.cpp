@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(ScaledOverlay, CoversTheScreenOnePicturePixelPerDevicePixel) {
-    const QImage& picture = overlay->Image1->Picture();
+    const QImage& picture = overlay->Image1->picture();
     EXPECT_EQ(picture.size(), QSize(kW, kH));
     EXPECT_EQ(picture.devicePixelRatio(), 2.0);
     EXPECT_EQ(overlay->geometry(), QRect(0, 0, 101, 80)); // logical
