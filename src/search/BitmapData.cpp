@@ -177,16 +177,27 @@ bool TBDBitmapData::LoadFromStream(TStream* stream, int32_t keyColor) {
         return false;
     }
     FKeyColor = keyColor;
+    // The pixel array starts at bfOffBits; the loader reads forward only. A
+    // header of a few bytes may claim gigabytes: nothing is reserved for
+    // pixels that the stream cannot deliver.
+    if (!skip(*stream, offBits - sizeof header) ||
+        stream->Remaining() < pixelArrayBytes(width, height))
+        return FailShortStream();
     if (!SetSize(width, height))
         return false;
-    // The pixel array starts at bfOffBits; the loader reads forward only.
-    if (!skip(*stream, offBits - sizeof header) ||
-        (FSize > 0 && stream->Read(FBits, FSize) != FSize)) {
+    if (FSize > 0 && stream->Read(FBits, FSize) != FSize) {
         FError = kShortRead;
         return false;
     }
     FError.clear();
     return true;
+}
+
+// No pixels, the memory kept for the next load; the key colour is the new one.
+bool TBDBitmapData::FailShortStream() {
+    FWidth = FHeight = FLineWidth = FLineGap = FSize = 0;
+    FError = kShortRead;
+    return false;
 }
 
 bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int32_t height) {
