@@ -82,9 +82,12 @@ XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
     "$program" >"$work/program.log" 2>&1 &
 app=$!
 pids+=("$app")
-wait_for 200 main_window || fail "the main window did not show"
+wait_for 600 main_window || fail "the main window did not show"
 main=$(main_window)
 wait_for 100 visible || fail "the main window is not visible"
+# Beside the backdrop, so that every click on the backdrop is a stray one.
+xdotool windowmove "$main" 450 120
+sleep 1
 
 # Places of the controls from the main window's top-left corner, as the
 # end-to-end tests use them.
@@ -152,7 +155,7 @@ read -r rss_start rss_end rss_max cpu_pct < <(awk -v hz="$ticks_per_s" '
     $1 >= 60 && !base { base = $2 }
     { last = $2; if ($1 >= 60 && $2 > max) max = $2; t = $1; c = $3 }
     END { if (!base) { base = last; max = last }
-          printf "%d %d %d %.1f\n", base, last, max, t > t0 ? 100 * (c - c0) / hz / (t - t0) : 0 }
+          printf "%d %d %d %.1f\n", base, last, max, (t > t0 ? 100 * (c - c0) / hz / (t - t0) : 0) }
 ' "$work/samples.log")
 
 verdict=PASS

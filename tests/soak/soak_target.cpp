@@ -1,7 +1,7 @@
-// The target of the soak run: a full-screen backdrop of a neutral colour with
-// a square on top that shows the target colour and hides it (turns to the
-// backdrop's colour) in turns. Every button press it or the backdrop receives
-// is judged on arrival and printed as one line:
+// The target of the soak run: a backdrop of a neutral colour (the top-left
+// 400 x 300 pixels of the screen) with a square on it that shows the target colour and hides it
+// (turns to the backdrop's colour) in turns. Every button press it or the backdrop receives is
+// judged on arrival and printed as one line:
 //   hit <ms>        on the square while it shows the colour
 //   inflight <ms>   on the square, the first press within `graceMs` of a hide
 //                   (a tick that read the screen before the hide)
@@ -15,6 +15,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -93,8 +94,8 @@ int main(int argc, char** argv) {
     std::signal(SIGUSR1, [](int) { turning = 1; });
     std::signal(SIGUSR2, [](int) { holding = 1; });
     const int screen = DefaultScreen(dpy);
-    t.backdrop =
-        makeWindow(dpy, 0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen), t.neutral);
+    t.backdrop = makeWindow(dpy, 0, 0, std::min(400, DisplayWidth(dpy, screen)),
+                            std::min(300, DisplayHeight(dpy, screen)), t.neutral);
     t.square = makeWindow(dpy, std::atoi(argv[1]), std::atoi(argv[2]), size, size, t.colour);
     show(t, true);
     std::printf("ready\n");
