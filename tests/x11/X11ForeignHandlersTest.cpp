@@ -80,6 +80,10 @@ struct HeldVariant {
     bool num;
 };
 
+void PrintTo(const HeldVariant& v, std::ostream* os) {
+    *os << v.name;
+}
+
 class HeldElsewhere : public ForeignHandlersTest,
                       public ::testing::WithParamInterface<HeldVariant> {};
 
@@ -103,8 +107,9 @@ TEST_P(HeldElsewhere, RegistrationIsAllOrNothing) {
 
     EXPECT_FALSE(desktop->registerHotKey(start, kModControl, VK_F2));
     for (unsigned int locks : {0u, unsigned{LockMask}, numLock, LockMask | numLock})
-        if (locks != held)
+        if (locks != held) {
             EXPECT_TRUE(variantFree(XK_F2, locks)) << "variant with lock bits " << locks << " kept";
+        }
     EXPECT_EQ(foreignErrors, errorsBefore) << "our X error reached someone else's handler";
 
     // Nothing else is lost: the id is free and a free combination registers.
@@ -160,9 +165,10 @@ TEST_P(LostConnection, IsToldBeforeTheProcessEnds) {
                 "huetap: lost the connection to the X display :[0-9]+");
 }
 
-INSTANTIATE_TEST_SUITE_P(Connections, LostConnection, ::testing::Bool(), [](const auto& info) {
-    return std::string(info.param ? "WindowSystemsToo" : "OursOnly");
-});
+INSTANTIATE_TEST_SUITE_P(Connections, LostConnection, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "WindowSystemsToo" : "OursOnly");
+                         });
 
 } // namespace
 } // namespace huetap
