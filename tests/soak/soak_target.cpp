@@ -1,16 +1,20 @@
 // The target of the soak run: a backdrop of a neutral colour (the top-left
 // 400 x 300 pixels of the screen) with a square on it that shows the target colour and hides it
 // (turns to the backdrop's colour) in turns. Every button press it or the backdrop receives is
-// judged on arrival and printed as one line:
+// judged in the server's order of events and by the server's time stamps (a
+// starved target reads them late) and printed as one line:
 //   hit <ms>        on the square while it shows the colour
 //   inflight <ms>   on the square, the first press within `graceMs` of a hide
 //                   (a tick that read the screen before the hide)
 //   stray <ms>      on the square while hidden, any other press
 //   outside <ms>    on the backdrop
-// Phase changes print "shown <ms>" and "hidden <ms>". The square stays shown
+// Phase changes print "shown <ms>" and "hidden <ms>" (each change is followed
+// by a property change on the square, whose notification marks the moment in
+// the event stream; times are this process's monotonic clock). The square stays shown
 // until SIGUSR1 starts the turns ("start <ms>"); SIGUSR2 ends them with the
 // square shown ("hold <ms>").
 //   soak_target <x> <y> <size> <rrggbb> <show-ms> <hide-ms> <grace-ms>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <poll.h>
@@ -36,8 +40,12 @@ struct Target {
     Display* dpy;
     Window backdrop, square;
     unsigned long colour, neutral;
-    bool shown = true;
-    long since = 0;
+    Atom phase;
+    bool shown = true;  // as the events read so far have it
+    bool wanted = true; // as last asked for
+    long askedAt = 0;   // local time of the last change asked for
+    Time changedAt = 0; // server time of the last change seen
+    long offset = 0;    // server time - local time
     bool graceUsed = false;
 };
 
@@ -45,7 +53,7 @@ Window makeWindow(Display* dpy, int x, int y, unsigned w, unsigned h, unsigned l
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     attrs.background_pixel = pixel; // TrueColor 24-bit: the pixel is 0xRRGGBB
-    attrs.event_mask = ButtonPressMask | ExposureMask;
+    attrs.event_mask = ButtonPressMask | ExposureMask | PropertyChangeMask;
     const Window win =
         XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, CopyFromParent, InputOutput,
                       CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
@@ -56,11 +64,22 @@ Window makeWindow(Display* dpy, int x, int y, unsigned w, unsigned h, unsigned l
 void show(Target& t, bool on) {
     XSetWindowBackground(t.dpy, t.square, on ? t.colour : t.neutral);
     XClearWindow(t.dpy, t.square);
-    XSync(t.dpy, False); // on the screen before the time is taken
-    t.shown = on;
-    t.since = nowMs();
+    const long value = on;
+    XChangeProperty(t.dpy, t.square, t.phase, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    XFlush(t.dpy);
+    t.wanted = on;
+    t.askedAt = nowMs();
+}
+
+// The change asked for has reached the server at `time`.
+void changed(Target& t, Time time) {
+    if (!t.offset)
+        t.offset = static_cast<long>(time) - nowMs();
+    t.shown = t.wanted;
+    t.changedAt = time;
     t.graceUsed = false;
-    std::printf("%s %ld\n", on ? "shown" : "hidden", t.since);
+    std::printf("%s %ld\n", t.shown ? "shown" : "hidden", static_cast<long>(time) - t.offset);
 }
 
 const char* judge(Target& t, const XButtonEvent& e, long graceMs) {
@@ -68,7 +87,7 @@ const char* judge(Target& t, const XButtonEvent& e, long graceMs) {
         return "outside";
     if (t.shown)
         return "hit";
-    if (!t.graceUsed && nowMs() - t.since <= graceMs) {
+    if (!t.graceUsed && static_cast<long>(e.time - t.changedAt) <= graceMs) {
         t.graceUsed = true;
         return "inflight";
     }
@@ -90,7 +109,9 @@ int main(int argc, char** argv) {
     const unsigned size = std::strtoul(argv[3], nullptr, 10);
     const long showMs = std::atol(argv[5]), hideMs = std::atol(argv[6]),
                graceMs = std::atol(argv[7]);
-    Target t{dpy, 0, 0, std::strtoul(argv[4], nullptr, 16), 0x505050};
+    Target t{dpy,      0,
+             0,        std::strtoul(argv[4], nullptr, 16),
+             0x505050, XInternAtom(dpy, "HUETAP_SOAK_PHASE", False)};
     std::signal(SIGUSR1, [](int) { turning = 1; });
     std::signal(SIGUSR2, [](int) { holding = 1; });
     const int screen = DefaultScreen(dpy);
@@ -98,6 +119,9 @@ int main(int argc, char** argv) {
                             std::min(300, DisplayHeight(dpy, screen)), t.neutral);
     t.square = makeWindow(dpy, std::atoi(argv[1]), std::atoi(argv[2]), size, size, t.colour);
     show(t, true);
+    XEvent first;
+    XWindowEvent(dpy, t.square, PropertyChangeMask, &first); // sets the clock offset
+    changed(t, first.xproperty.time);
     std::printf("ready\n");
     std::fflush(stdout);
     bool started = false, held = false;
@@ -110,15 +134,18 @@ int main(int argc, char** argv) {
             held = true;
             std::printf("hold %ld\n", nowMs());
         }
-        if (holding && !t.shown)
+        if (holding && !t.wanted)
             show(t, true);
-        else if (turning && !holding && nowMs() - t.since >= (t.shown ? showMs : hideMs))
-            show(t, !t.shown);
+        else if (turning && !holding && nowMs() - t.askedAt >= (t.wanted ? showMs : hideMs))
+            show(t, !t.wanted);
         while (XPending(dpy) > 0) {
             XEvent e;
             XNextEvent(dpy, &e);
-            if (e.type == ButtonPress)
-                std::printf("%s %ld\n", judge(t, e.xbutton, graceMs), nowMs());
+            if (e.type == PropertyNotify && e.xproperty.atom == t.phase)
+                changed(t, e.xproperty.time);
+            else if (e.type == ButtonPress)
+                std::printf("%s %ld\n", judge(t, e.xbutton, graceMs),
+                            static_cast<long>(e.xbutton.time) - t.offset);
         }
         std::fflush(stdout);
         pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
