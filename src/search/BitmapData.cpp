@@ -88,7 +88,9 @@ int64_t pixelArrayBytes(int32_t width, int32_t height) {
     if (width < 0 || height < 0)
         return -1;
     const int64_t line = lineBytes(width);
-    if (line != 0 && height > std::numeric_limits<int32_t>::max() / line)
+    // A row alone may overflow them, even with no rows at all.
+    if (line > std::numeric_limits<int32_t>::max() ||
+        (line != 0 && height > std::numeric_limits<int32_t>::max() / line))
         return -1;
     return line * height;
 }

@@ -68,6 +68,7 @@ std::vector<BadFile> badFiles() {
         {"negative height (top-down)", bmpFile({.width = 2, .height = -2}, kTwoByTwo)},
         {"negative width", bmpFile({.width = -2, .height = 2}, kTwoByTwo)},
         {"size beyond 32 bits", bmpFile({.width = 100000, .height = 100000}, {})},
+        {"row beyond 32 bits, no rows", bmpFile({.width = 805307392, .height = 0}, {})},
         {"most negative size", bmpFile({.width = INT32_MIN, .height = INT32_MIN}, {})},
     };
 }
