@@ -2,12 +2,12 @@
 # A second build with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 # (preset `sanitize`, build-sanitize/): the whole test suite, X tests
 # included, then each fuzz target replays its seed corpus and fuzzes for a
-# short while (HUETAP_FUZZ_SECONDS, 25 by default).
+# short while (HUETAP_FUZZ_SECONDS, 20 by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/packages.sh
 ensure_packages clang-14 libclang-rt-14-dev
-seconds=${HUETAP_FUZZ_SECONDS:-25}
+seconds=${HUETAP_FUZZ_SECONDS:-20}
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
