@@ -23,7 +23,6 @@ public:
 
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Remaining() const override { return pos_ < Size() ? Size() - pos_ : 0; }
-    void Write(const void* buffer, int64_t count);
     int64_t Position() const { return pos_; }
     void SetPosition(int64_t pos) { pos_ = pos; }
     int64_t Size() const { return static_cast<int64_t>(data_.size()); }
