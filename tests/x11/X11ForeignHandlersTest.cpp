@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, HeldElsewhere,
                                            HeldVariant{"CapsLock", true, false},
                                            HeldVariant{"NumLock", false, true},
                                            HeldVariant{"Both", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Cuts the desktop's connection (and, for `windowSystemToo`, the window
 // system's first) from another client, as a dying server would, then runs
@@ -166,8 +166,8 @@ TEST_P(LostConnection, IsToldBeforeTheProcessEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, LostConnection, ::testing::Values(false, true),
-                         [](const auto& info) {
-                             return std::string(info.param ? "WindowSystemsToo" : "OursOnly");
+                         [](const auto& row) {
+                             return std::string(row.param ? "WindowSystemsToo" : "OursOnly");
                          });
 
 } // namespace

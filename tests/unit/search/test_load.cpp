@@ -164,8 +164,8 @@ TEST_P(LoadShortStream, FailsWithoutReservingWhatTheStreamCannotDeliver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LoadShortStream, testing::ValuesIn(shortFiles()),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
+                         [](const auto& row) {
+                             std::string n = row.param.name;
                              for (char& c : n)
                                  if (!isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
