@@ -88,7 +88,9 @@ int64_t pixelArrayBytes(int32_t width, int32_t height) {
     if (width < 0 || height < 0)
         return -1;
     const int64_t line = lineBytes(width);
-    if (line != 0 && height > std::numeric_limits<int32_t>::max() / line)
+    // A row alone may overflow them, even with no rows at all.
+    if (line > std::numeric_limits<int32_t>::max() ||
+        (line != 0 && height > std::numeric_limits<int32_t>::max() / line))
         return -1;
     return line * height;
 }
@@ -177,16 +179,27 @@ bool TBDBitmapData::LoadFromStream(TStream* stream, int32_t keyColor) {
         return false;
     }
     FKeyColor = keyColor;
+    // The pixel array starts at bfOffBits; the loader reads forward only. A
+    // header of a few bytes may claim gigabytes: nothing is reserved for
+    // pixels that the stream cannot deliver.
+    if (!skip(*stream, offBits - sizeof header) ||
+        stream->Remaining() < pixelArrayBytes(width, height))
+        return FailShortStream();
     if (!SetSize(width, height))
         return false;
-    // The pixel array starts at bfOffBits; the loader reads forward only.
-    if (!skip(*stream, offBits - sizeof header) ||
-        (FSize > 0 && stream->Read(FBits, FSize) != FSize)) {
+    if (FSize > 0 && stream->Read(FBits, FSize) != FSize) {
         FError = kShortRead;
         return false;
     }
     FError.clear();
     return true;
+}
+
+// No pixels, the memory kept for the next load; the key colour is the new one.
+bool TBDBitmapData::FailShortStream() {
+    FWidth = FHeight = FLineWidth = FLineGap = FSize = 0;
+    FError = kShortRead;
+    return false;
 }
 
 bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int32_t height) {
