@@ -1,4 +1,5 @@
 #include "BitmapData.h"
+#include "SearchDetail.h"
 
 #include "platform/Desktop.h"
 
@@ -189,7 +190,9 @@ bool TBDBitmapData::LoadFromStream(TStream* stream, int32_t keyColor) {
     return true;
 }
 
-bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int32_t height) {
+namespace detail {
+
+CaptureRect CaptureRectOf(int32_t left, int32_t top, int32_t width, int32_t height) {
     if (left < 0 || left >= ScreenWidth)
         left = 0;
     if (top < 0 || top >= ScreenHeight)
@@ -198,13 +201,20 @@ bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int
         width = ScreenWidth - left;
     if (height < 1)
         height = ScreenHeight - top;
-    if (!SetSize(width, height))
+    return {left, top, width, height};
+}
+
+} // namespace detail
+
+bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int32_t height) {
+    const detail::CaptureRect r = detail::CaptureRectOf(left, top, width, height);
+    if (!SetSize(r.width, r.height))
         return false;
     // No screen to read (it reports no size): nothing can be captured.
     const CaptureResult result =
         FWidth < 1 || FHeight < 1
             ? CaptureResult::GrabFailed
-            : desktop().capture(left, top, FWidth, FHeight, FBits, FLineWidth);
+            : desktop().capture(r.left, r.top, FWidth, FHeight, FBits, FLineWidth);
     switch (result) {
     case CaptureResult::Ok:
         FError.clear();

@@ -273,6 +273,35 @@ HUETAP_AVX2 int32_t findColorAvx2(const ColorProbe& probe, const uint8_t* run, i
     return c.near ? scanColor<true>(run, count, c) : scanColor<false>(run, count, c);
 }
 
+// 4-byte pixels: eight a vector, as in the SSE2 kernel, four vectors a step.
+struct Color4 {
+    __m256i high, width;
+    HUETAP_AVX2 explicit Color4(const ColorProbe& probe)
+        : high(_mm256_set1_epi32(static_cast<int32_t>(probe.high4))),
+          width(_mm256_set1_epi32(static_cast<int32_t>(probe.width4))) {}
+    HUETAP_AVX2_INLINE __m256i passes(const uint8_t* p) const {
+        const __m256i out = _mm256_cmpgt_epi8(_mm256_sub_epi8(high, loadRun(p)), width);
+        return _mm256_cmpeq_epi32(out, _mm256_setzero_si256());
+    }
+};
+
+HUETAP_AVX2 int32_t findColor4Avx2(const ColorProbe& probe, const uint8_t* run, int32_t count) {
+    const Color4 c(probe);
+    int32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const uint8_t* p = run + 4 * i;
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(c.passes(p), c.passes(p + 32)),
+                                            _mm256_or_si256(c.passes(p + 64), c.passes(p + 96)));
+        if (!_mm256_testz_si256(any, any))
+            break; // the hit is among these 32
+    }
+    for (; i + 8 <= count; i += 8)
+        if (const int m = laneMask(c.passes(run + 4 * i)))
+            return i + __builtin_ctz(static_cast<unsigned>(m));
+    const int32_t rest = kSse2.findColor4(probe, run + 4 * i, count - i);
+    return rest < 0 ? -1 : i + rest;
+}
+
 // The limits repeated over 96 bytes (32 pixels), as three vectors.
 struct Phased {
     __m256i v[3];
@@ -311,6 +340,7 @@ HUETAP_AVX2 bool allNearAvx2(const uint8_t* a, const uint8_t* b, int32_t count, 
 
 } // namespace
 
-const Kernels kAvx2 = {"avx2", findEqualAvx2, findNearAvx2, findColorAvx2, allNearAvx2};
+const Kernels kAvx2 = {"avx2",        findEqualAvx2,  findNearAvx2,
+                       findColorAvx2, findColor4Avx2, allNearAvx2};
 
 } // namespace huetap::scan

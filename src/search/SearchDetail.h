@@ -5,6 +5,7 @@
 #include "search/ScanKernels.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace huetap::detail {
 
@@ -51,6 +52,36 @@ bool ScanRows(int32_t rows, int32_t lineWidth, FirstInRow firstInRow, int32_t& x
     x = y = -1;
     return false;
 }
+
+// Rows of pixels somewhere in memory: a buffer, or a capture where it landed.
+struct PixelRect {
+    const uint8_t* topRow = nullptr;
+    ptrdiff_t stride = 0; // from a row to the one below; negative for rows stored bottom-up
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pixelBytes = 3; // 3, or 4 with a byte of no meaning after blue, green, red
+    const uint8_t* row(int32_t y) const { return topRow + y * stride; }
+};
+
+inline PixelRect RectOf(const TBDBitmapData& b) {
+    if (b.Width() <= 0 || b.Height() <= 0)
+        return {};
+    return {b.Row(0), -static_cast<ptrdiff_t>(b.LineWidth()), b.Width(), b.Height(), 3};
+}
+
+// The origin and size that CopyFromScreen captures for a rectangle: an origin
+// off the screen (as read at start) becomes 0, a size below 1 reaches to the
+// screen's edge.
+struct CaptureRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+CaptureRect CaptureRectOf(int32_t left, int32_t top, int32_t width, int32_t height);
+
+// The first pixel that matches the probe: smallest row, then column.
+bool FindColorIn(const PixelRect& r, const scan::ColorProbe& probe, int32_t& x, int32_t& y);
 
 // Sub-image search and compare; `tolerance` null for the exact ones.
 bool FindImage(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTolerance* tolerance,
