@@ -31,10 +31,21 @@ inline bool HasPixelKey(const TBDBitmapData& b) {
 // backwards, which the prefetcher serves badly. Instead the rows go in blocks
 // from the top; within a block they run in memory order (upwards), and the
 // last hit seen in a block, the uppermost, is the answer.
+//
+// Every block starts a new stream below the last one, and on buffers larger
+// than the cache each start costs about as much as reading 64 KB: blocks of
+// 64 KB ran at 2.1 to 2.3 times one read at 7680 x 2160, blocks of 1 MB at
+// 1.0. A hit near the top then costs at most one block (about 0.1 ms).
+constexpr int32_t kBlockBytes = 1024 * 1024;
+
+// Rows of a block for a line width.
+inline int32_t BlockRows(int32_t lineWidth) {
+    return std::max(1, kBlockBytes / std::max(lineWidth, 1));
+}
+
 template <typename FirstInRow>
 bool ScanRows(int32_t rows, int32_t lineWidth, FirstInRow firstInRow, int32_t& x, int32_t& y) {
-    constexpr int32_t kBlockBytes = 64 * 1024;
-    const int32_t block = std::max(1, kBlockBytes / std::max(lineWidth, 1));
+    const int32_t block = BlockRows(lineWidth);
     for (int32_t top = 0; top < rows; top += block) {
         int32_t hitX = -1;
         int32_t hitY = -1;

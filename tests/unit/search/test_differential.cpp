@@ -379,9 +379,15 @@ TEST_P(Searches, ColourAtEveryPlaceIsFoundThere) {
                 b.SetPixel(x, y, 0x123455);
             }
     }
-    TBDBitmapData tall; // 5 rows a block at this width
-    test::fillSolid(tall, 4000, 40, 0);
-    for (auto [x, y] : {std::pair{3999, 39}, {0, 20}, {3999, 19}, {0, 5}, {3999, 4}, {7, 0}}) {
+    const int32_t block = detail::BlockRows(12000); // rows of a block at width 4000
+    TBDBitmapData tall;
+    test::fillSolid(tall, 4000, 3 * block, 0);
+    for (auto [x, y] : {std::pair{3999, 3 * block - 1},
+                        {0, 2 * block},
+                        {3999, 2 * block - 1},
+                        {0, block},
+                        {3999, block - 1},
+                        {7, 0}}) {
         tall.SetPixel(x, y, 0xFFFFFF);
         int32_t fx, fy;
         EXPECT_TRUE(tall.FindColor(0xFFFFFF, fx, fy));
@@ -507,9 +513,8 @@ TEST_P(Searches, ImageAtEveryPlaceIsFoundThere) {
         }
 }
 
-// Copies of an image across several row blocks (5 rows a block at this
-// width): the smallest row wins over a copy further left, in the same block
-// and across blocks.
+// Copies of an image across several row blocks: the smallest row wins over
+// a copy further left, in the same block and across blocks.
 TEST_P(Searches, SmallestRowWinsAcrossRowBlocks) {
     Draw d(5);
     TBDBitmapData img;
@@ -517,12 +522,13 @@ TEST_P(Searches, SmallestRowWinsAcrossRowBlocks) {
     for (int32_t j = 0; j < 3; ++j)
         for (int32_t i = 0; i < 6; ++i)
             img.SetPixel(i, j, d.pixel() | 0x000300); // never the background
+    const int32_t k = detail::BlockRows(12000);       // rows of a block at width 4000
     const std::vector<std::pair<int32_t, int32_t>> places[] = {
-        {{3990, 2}, {0, 3}},   {{2000, 6}, {5, 9}},  {{3994, 4}, {0, 5}},
-        {{0, 27}, {3994, 26}}, {{23, 14}, {10, 14}}, {{3994, 0}, {3993, 3}}};
+        {{3990, k - 3}, {0, k - 2}},         {{2000, k + 1}, {5, k + 4}}, {{3994, k - 1}, {0, k}},
+        {{0, 2 * k + 2}, {3994, 2 * k + 1}}, {{23, k + 9}, {10, k + 9}},  {{3994, 0}, {3993, 3}}};
     for (const auto& placed : places) {
         TBDBitmapData b;
-        test::fillSolid(b, 4000, 30, 0);
+        test::fillSolid(b, 4000, 2 * k + 8, 0);
         for (auto [x, y] : placed)
             plant(b, img, x, y);
         auto want = *std::min_element(placed.begin(), placed.end(), [](auto p, auto q) {
