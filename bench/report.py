@@ -159,6 +159,20 @@ def large(r):
     r.table(["size", "one read", "FindColor", "/ read", "FindColorSimilar", "/ read"], rows)
 
 
+KEEP = "<!-- Written by hand from here on; report.py keeps it. -->"
+
+
+def kept_tail(path):
+    """The hand-written part of an earlier report: from the marker to the end."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return ""
+    at = text.find(KEEP)
+    return text[at:] if at >= 0 else ""
+
+
 def write(path, context, r):
     met = sum(t[3] == "met" for t in r.targets)
     head = [
@@ -201,8 +215,11 @@ def write(path, context, r):
     if r.errors:
         r.lines += ["## Benchmarks that could not run", ""]
         r.lines += [f"- {n}: {e}" for n, e in sorted(r.errors.items())] + [""]
+    tail = kept_tail(path)
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(r.lines))
+        if tail:
+            f.write("\n" + tail)
 
 
 def main():

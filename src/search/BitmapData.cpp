@@ -31,15 +31,23 @@ const char* const kExtractFailed = "提取数据失败！";
 // Fresh pages cost far more than the scan of a frame, and every screen search
 // makes and frees a buffer of the same size, so the memory of the last freed
 // buffer is kept for the next one that fits in it.
+// Buffers that outlive the thread's spare (statics freed at exit) take and
+// give their memory plainly.
 struct SpareBlock {
     uint8_t* bits = nullptr;
     size_t size = 0;
-    ~SpareBlock() { std::free(bits); }
+    bool closed = false;
+    ~SpareBlock() {
+        std::free(bits);
+        bits = nullptr;
+        size = 0;
+        closed = true;
+    }
 };
 thread_local SpareBlock spare;
 
 uint8_t* obtainBlock(size_t size, size_t& blockSize) {
-    if (spare.bits && spare.size >= size) {
+    if (!spare.closed && spare.bits && spare.size >= size) {
         blockSize = spare.size;
         return std::exchange(spare.bits, nullptr);
     }
@@ -50,7 +58,7 @@ uint8_t* obtainBlock(size_t size, size_t& blockSize) {
 void returnBlock(uint8_t* bits, size_t size) {
     if (!bits)
         return;
-    if (spare.bits && spare.size >= size) {
+    if (spare.closed || (spare.bits && spare.size >= size)) {
         std::free(bits);
         return;
     }
