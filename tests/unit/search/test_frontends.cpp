@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
         OffScreenCase{"colour_on_a_shrunk_screen_lent", kLent, false, 80, 0, 0, 100, 100},
         OffScreenCase{"image_on_a_shrunk_screen", kBuffer, true, 80, 0, 0, 100, 100},
         OffScreenCase{"image_on_a_shrunk_screen_lent", kLentPadded, true, 80, 0, 0, 100, 100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // An image that reaches past the screen's edge does not fit the part of the
 // rectangle on the screen: it is not found, even where the part on the
