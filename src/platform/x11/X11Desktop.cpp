@@ -31,6 +31,11 @@ CaptureResult X11Desktop::capture(int32_t left, int32_t top, int32_t width, int3
     return settled(capture_.capture(left, top, width, height, bits, lineWidth));
 }
 
+CaptureResult X11Desktop::captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                                          ScreenPixels& pixels) {
+    return settled(capture_.lend(left, top, width, height, pixels));
+}
+
 uint32_t X11Desktop::pixel(int32_t x, int32_t y) {
     // A point past the right or bottom edge is clipped away and leaves 0.
     uint8_t bgr[4] = {};

@@ -34,6 +34,9 @@ public:
     int32_t screenHeight() override;
     CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
                           int32_t lineWidth) override;
+    bool lendsPixels() override { return true; }
+    CaptureResult captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                                  ScreenPixels& pixels) override;
     uint32_t pixel(int32_t x, int32_t y) override;
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
