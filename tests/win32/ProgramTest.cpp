@@ -121,8 +121,15 @@ protected:
         program_.start(gProgram, {});
         ASSERT_TRUE(program_.waitForStarted(10000)) << gProgram;
         const DWORD pid = static_cast<DWORD>(program_.processId());
-        ASSERT_TRUE(waitFor([&] { return (main_ = mainWindowOf(pid)) != nullptr; }, 30000))
-            << "no window " << kIdleTitle;
+        // A missing DLL ends the program before it shows anything.
+        waitFor(
+            [&] {
+                main_ = mainWindowOf(pid);
+                return main_ || program_.state() == QProcess::NotRunning;
+            },
+            30000);
+        ASSERT_NE(main_, nullptr) << "no window " << kIdleTitle << "; exit code " << std::hex
+                                  << program_.exitCode();
         ASSERT_TRUE(waitFor([&] { return visible(); }));
     }
     void TearDown() override {
