@@ -9,22 +9,27 @@ install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
 
-# The compiler's runtime: next to Qt's DLLs in a tree built by
+# The compiler's runtime. MinGW: next to Qt's DLLs in a tree built by
 # scripts/windows/qt6-mingw.sh, else where the compiler keeps it.
-get_target_property(huetap_qtcore_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
-get_filename_component(huetap_qt_bin "${huetap_qtcore_dll}" DIRECTORY)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
-                OUTPUT_VARIABLE huetap_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
-get_filename_component(huetap_gcc_dir "${huetap_libgcc}" DIRECTORY)
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-    find_file(huetap_runtime_${dll} ${dll}
-              HINTS ${huetap_qt_bin} ${huetap_gcc_dir} /usr/x86_64-w64-mingw32/lib
-              NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-    if(NOT huetap_runtime_${dll})
-        message(FATAL_ERROR "The mingw runtime ${dll} was not found for the package")
-    endif()
-    install(FILES ${huetap_runtime_${dll}} DESTINATION .)
-endforeach()
+if(MINGW)
+    get_target_property(huetap_qtcore_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
+    get_filename_component(huetap_qt_bin "${huetap_qtcore_dll}" DIRECTORY)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+                    OUTPUT_VARIABLE huetap_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(huetap_gcc_dir "${huetap_libgcc}" DIRECTORY)
+    foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+        find_file(huetap_runtime_${dll} ${dll}
+                  HINTS ${huetap_qt_bin} ${huetap_gcc_dir} /usr/x86_64-w64-mingw32/lib
+                  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+        if(NOT huetap_runtime_${dll})
+            message(FATAL_ERROR "The mingw runtime ${dll} was not found for the package")
+        endif()
+        install(FILES ${huetap_runtime_${dll}} DESTINATION .)
+    endforeach()
+else()
+    set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
+    include(InstallRequiredSystemLibraries)
+endif()
 
 set(CPACK_PACKAGE_NAME Huetap)
 set(CPACK_PACKAGE_VENDOR Huetap)

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The windows must live on the display that the desktop reads and clicks
-    // (under XWayland, not on the Wayland side), unless the user says otherwise.
+    // The windows must live on the window system that the desktop reads and
+    // clicks (the backend's Qt plugin: under XWayland the X side, not the
+    // Wayland one), unless the user says otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", HUETAP_QT_PLATFORM);
     QApplication app(argc, argv);
@@ -32,6 +33,6 @@ int main(int argc, char** argv) {
         form.show();
         result = QApplication::exec();
     }
-    huetap::setDesktop(nullptr); // releases the hotkeys and the X connection
+    huetap::setDesktop(nullptr); // releases the hotkeys and the desktop's resources
     return result;
 }
