@@ -15,8 +15,7 @@ archive=${HUETAP_QT_MINGW_ARCHIVE:-../shared/qt6-mingw/qt6-mingw-6.4.2.tar.xz}
 if [ -f "$archive" ]; then
     qt=$(scripts/windows/qt6-mingw.sh "$archive" | tail -n1)
 else
-    echo "windows: no Qt archive at $archive: building Qt from source (about an hour)"
-    qt=$(scripts/windows/qt6-mingw.sh | tail -n1)
+    qt=$(scripts/windows/qt6-mingw.sh | tail -n1) # a cached tree, else a build from source
 fi
 export HUETAP_QT_MINGW=$qt
 echo "windows: Qt in $qt after $(($(date +%s) - start)) s"

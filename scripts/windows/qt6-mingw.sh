@@ -30,6 +30,7 @@ if [ $# -ge 1 ]; then
     rm -rf "$prefix"
     mv "$tmp/qt6-mingw" "$prefix"
 else
+    echo "qt6-mingw: no archive given: building Qt from Debian's source (about an hour)" >&2
     PREFIX=$prefix WORK=${HUETAP_QT_MINGW_WORK:-$(dirname "$prefix")/qt6-mingw-work} \
         bash "$here/build-qt6-mingw.sh" >&2
 fi

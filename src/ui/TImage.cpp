@@ -56,10 +56,15 @@ void TImage::paintEvent(QPaintEvent* event) {
 }
 
 // Mouse positions come in logical pixels; the picture is in device pixels.
+// A pointer on device pixel d arrives as d / scale, and multiplied back it
+// can land a hair below d (at 175 %: 61 / 1.75 * 1.75 < 61), so the floor
+// gets a slack far below a pixel.
 QPoint TImage::PicturePoint(const QMouseEvent* event) const {
+    constexpr qreal kSlack = 1.0 / 1024;
     const qreal scale = picture_.devicePixelRatio();
     const QPointF p = event->position() * scale;
-    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+    return {static_cast<int>(std::floor(p.x() + kSlack)),
+            static_cast<int>(std::floor(p.y() + kSlack))};
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
