@@ -26,7 +26,9 @@ echo "windows: built after $(($(date +%s) - start)) s"
 ctest --preset windows
 echo "windows: tested after $(($(date +%s) - start)) s"
 
-(cd build-windows && cpack >/dev/null)
+# The installer with zlib here: lzma (cpack's default, for releases) costs
+# CI half a minute more.
+(cd build-windows && cpack -G ZIP >/dev/null && cpack -G NSIS -D CPACK_NSIS_COMPRESSOR=zlib >/dev/null)
 scripts/windows/check-package.sh build-windows build-windows/Huetap-2.6.4-win64.zip
 ls -l build-windows/Huetap-2.6.4-win64.*
 echo "windows: ok after $(($(date +%s) - start)) s"
