@@ -3,20 +3,13 @@
 #include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11PixelConvert.h"
 
-#include <cstdlib>
-
 namespace huetap::bench {
 
 std::unique_ptr<Desktop> OpenX11Desktop(bool sharedMemory, std::string& error) {
-    // The capture reads the switch once, when the desktop is made.
-    if (!sharedMemory)
-        setenv("HUETAP_NO_SHM", "1", 1);
-    std::unique_ptr<Desktop> desktop = createPlatformDesktop(error);
-    unsetenv("HUETAP_NO_SHM");
+    std::unique_ptr<X11Desktop> desktop = X11Desktop::open({.sharedMemory = sharedMemory}, error);
     if (!desktop)
         return nullptr;
-    const auto* x11 = dynamic_cast<const X11Desktop*>(desktop.get());
-    if (!x11 || x11->sharedMemoryInUse() != sharedMemory) {
+    if (desktop->sharedMemoryInUse() != sharedMemory) {
         error = sharedMemory ? "XShm is not available" : "XGetImage was not forced";
         return nullptr;
     }

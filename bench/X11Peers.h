@@ -11,8 +11,8 @@
 namespace huetap::bench {
 
 // An X11 desktop capturing through XShmGetImage (sharedMemory true) or
-// through XGetImage, as HUETAP_NO_SHM=1 forces; null with a reason when that
-// path is not what it would use.
+// through XGetImage; null with a reason when that path is not what it would
+// use.
 std::unique_ptr<Desktop> OpenX11Desktop(bool sharedMemory, std::string& error);
 
 // The program's fastest BGRX -> BGR row conversion on this processor.

@@ -1,4 +1,5 @@
 // Program entry: the desktop services, the screen size, then the main window.
+#include "Product.h"
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
 #include "ui/uMain2.h"
@@ -23,16 +24,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", HUETAP_QT_PLATFORM);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Huetap"));
-    huetap::setDesktop(std::move(desktop));
+    QApplication::setApplicationName(QString::fromUtf8(huetap::kProductName));
+    // Ends before the application, after the window: releases the hotkeys and
+    // the desktop's resources.
+    const huetap::DesktopScope installed(std::move(desktop));
     huetap::ReadScreenSize();
 
-    int result = 0;
-    {
-        huetap::TMainForm form;
-        form.show();
-        result = QApplication::exec();
-    }
-    huetap::setDesktop(nullptr); // releases the hotkeys and the desktop's resources
-    return result;
+    huetap::TMainForm form;
+    form.show();
+    return QApplication::exec();
 }

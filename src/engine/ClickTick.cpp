@@ -1,5 +1,6 @@
 // The click phase: one click per tick, and the random interval.
 #include "BaseCtrl.h"
+#include "Product.h"
 
 #include "engine/MessagePump.h"
 #include "platform/Desktop.h"
@@ -27,7 +28,7 @@ constexpr ButtonFlags kButtons[] = {
 } // namespace
 
 QString TimesCaption(int32_t count) {
-    return QStringLiteral("Huetap 2.6.4   times:") + QString::number(count);
+    return QString::fromUtf8(kProductTitle) + QStringLiteral("   times:") + QString::number(count);
 }
 
 void TBaseCtrl::DoClickTimer() {

@@ -3,6 +3,10 @@
 // so every handler that the loop calls (timer ticks, button clicks, hotkeys)
 // runs through Guarded: an exception ends that handler where it was thrown and
 // is dropped without a message, and the program goes on with the next event.
+//
+// Connections and callbacks take the handler through guarded(), so that a
+// search for connect( or a callback without guarded( finds any gap:
+//   connect(btnStop, &QPushButton::clicked, this, guarded(this, &TMForm::btnStopClick));
 
 #include <utility>
 
@@ -14,6 +18,29 @@ template <typename Fn> void Guarded(Fn&& fn) noexcept {
     } catch (...) {
         // Dropped on purpose: the event ends here, the program goes on.
     }
+}
+
+// The member function `handler` of `object` as a callable that runs it under
+// Guarded with the arguments it is given; a return value is dropped.
+template <typename Object, typename Result, typename Class, typename... Args>
+auto guarded(Object* object, Result (Class::*handler)(Args...)) {
+    return [object, handler](Args... args) noexcept {
+        Guarded([&] { (object->*handler)(std::forward<Args>(args)...); });
+    };
+}
+
+template <typename Object, typename Result, typename Class, typename... Args>
+auto guarded(const Object* object, Result (Class::*handler)(Args...) const) {
+    return [object, handler](Args... args) noexcept {
+        Guarded([&] { (object->*handler)(std::forward<Args>(args)...); });
+    };
+}
+
+// A free or static function as a guarded callable.
+template <typename Result, typename... Args> auto guarded(Result (*handler)(Args...)) {
+    return [handler](Args... args) noexcept {
+        Guarded([&] { handler(std::forward<Args>(args)...); });
+    };
 }
 
 } // namespace huetap

@@ -49,7 +49,7 @@ bool TTimerBase::Tick() {
 
 TTimer::TTimer() : timer_(new QTimer) {
     timer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer_, &QTimer::timeout, timer_, [this] { Tick(); });
+    QObject::connect(timer_, &QTimer::timeout, timer_, guarded(this, &TTimer::Tick));
 }
 
 TTimer::~TTimer() {

@@ -21,8 +21,4 @@ void setDesktop(std::unique_ptr<Desktop> d) {
     slot() = std::move(d);
 }
 
-bool hasDesktop() {
-    return slot() != nullptr;
-}
-
 } // namespace huetap

@@ -92,7 +92,15 @@ public:
 // The desktop the program uses. set() takes ownership; tests install a fake.
 Desktop& desktop();
 void setDesktop(std::unique_ptr<Desktop> d);
-bool hasDesktop();
+
+// Installs a desktop for its lifetime; the desktop ends with the scope.
+class DesktopScope {
+public:
+    explicit DesktopScope(std::unique_ptr<Desktop> d) { setDesktop(std::move(d)); }
+    ~DesktopScope() { setDesktop(nullptr); }
+    DesktopScope(const DesktopScope&) = delete;
+    DesktopScope& operator=(const DesktopScope&) = delete;
+};
 
 // Made by each backend library: the real desktop of this platform, or null
 // with a reason in `error` when it cannot be reached (no X display, ...).

@@ -13,14 +13,4 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
     return n;
 }
 
-void TMemoryStream::Write(const void* buffer, int64_t count) {
-    if (count <= 0)
-        return;
-    const auto end = static_cast<size_t>(pos_ + count);
-    if (end > data_.size())
-        data_.resize(end);
-    std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
-    pos_ += count;
-}
-
 } // namespace huetap

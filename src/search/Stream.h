@@ -19,7 +19,6 @@ public:
     explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
 
     int64_t Read(void* buffer, int64_t count) override;
-    void Write(const void* buffer, int64_t count);
     int64_t Position() const { return pos_; }
     void SetPosition(int64_t pos) { pos_ = pos; }
     int64_t Size() const { return static_cast<int64_t>(data_.size()); }

@@ -1,5 +1,7 @@
 #include "EditText.h"
 
+#include "engine/Guarded.h"
+
 #include <QLineEdit>
 
 #include <algorithm>
@@ -14,23 +16,28 @@ const char* const kHeldLimit = "huetapTypedLimit";
 // the text fits it again.
 class THeldLimit final : public QObject {
 public:
-    THeldLimit(QLineEdit* edit, int limit) : QObject(edit), Limit(limit) {
-        setObjectName(kHeldLimit);
-        connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& text) {
-            if (text.size() > Limit)
-                return;
-            edit->setMaxLength(Limit);
-            disconnect(edit, nullptr, this, nullptr);
-            setObjectName({});
-            deleteLater();
-        });
+    THeldLimit(QLineEdit* edit, int limit) : QObject(edit), Limit(limit), edit_(edit) {
+        setObjectName(QLatin1String(kHeldLimit));
+        connect(edit, &QLineEdit::textChanged, this, guarded(this, &THeldLimit::textChanged));
     }
     const int Limit;
+
+private:
+    void textChanged(const QString& text) {
+        if (text.size() > Limit)
+            return;
+        edit_->setMaxLength(Limit);
+        disconnect(edit_, nullptr, this, nullptr);
+        setObjectName({});
+        deleteLater();
+    }
+
+    QLineEdit* const edit_;
 };
 
 THeldLimit* heldLimit(QLineEdit* edit) {
     return static_cast<THeldLimit*>(
-        edit->findChild<QObject*>(kHeldLimit, Qt::FindDirectChildrenOnly));
+        edit->findChild<QObject*>(QLatin1String(kHeldLimit), Qt::FindDirectChildrenOnly));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TUpDown.h"
 
+#include "engine/Guarded.h"
 #include "search/IntText.h"
 
 #include <QKeyEvent>
@@ -31,8 +32,8 @@ TUpDown::TUpDown(QWidget* parent)
     column->addWidget(up_);
     column->addWidget(down_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(up_, &QToolButton::clicked, this, &TUpDown::stepUp);
-    connect(down_, &QToolButton::clicked, this, &TUpDown::stepDown);
+    connect(up_, &QToolButton::clicked, this, guarded(this, &TUpDown::stepUp));
+    connect(down_, &QToolButton::clicked, this, guarded(this, &TUpDown::stepDown));
 }
 
 void TUpDown::setMinimum(int value) {

@@ -1,5 +1,6 @@
 #include "UAbout.h"
 
+#include "Product.h"
 #include "ShellOpen.h"
 #include "UiFonts.h"
 #include "engine/Guarded.h"
@@ -49,7 +50,7 @@ void TFMAbout::showEvent(QShowEvent* e) {
 }
 
 void TFMAbout::FormShow() {
-    Label1->setText(QStringLiteral("Huetap 2.6.4"));
+    Label1->setText(QString::fromUtf8(kProductTitle));
 }
 
 void TFMAbout::FormClick() {

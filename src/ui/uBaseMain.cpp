@@ -1,6 +1,7 @@
 #include "uBaseMain.h"
 
 #include "AppIcon.h"
+#include "Product.h"
 #include "ShellOpen.h"
 #include "UAbout.h"
 #include "UiFonts.h"
@@ -19,8 +20,8 @@ TBaseForm::TBaseForm(QWidget* parent) : QMainWindow(parent) {
     MainMenu = menuBar();
     m1 = MainMenu->addAction(QStringLiteral("About"));
     m2 = MainMenu->addAction(QStringLiteral("Help"));
-    connect(m1, &QAction::triggered, this, [this] { Guarded([this] { m1Click(); }); });
-    connect(m2, &QAction::triggered, this, [this] { Guarded([this] { m2Click(); }); });
+    connect(m1, &QAction::triggered, this, guarded(this, &TBaseForm::m1Click));
+    connect(m2, &QAction::triggered, this, guarded(this, &TBaseForm::m2Click));
 }
 
 TBaseForm::~TBaseForm() = default;
@@ -30,10 +31,9 @@ void TBaseForm::FormCreate() {
     // runs on.
     trayIcon_ = new QSystemTrayIcon(AppIcon(), this);
     trayIcon_->setToolTip(QStringLiteral("Tapwright"));
-    connect(trayIcon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason r) { Guarded([&] { WMTrayNotify(r); }); });
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, guarded(this, &TBaseForm::WMTrayNotify));
     trayIcon_->show();
-    setWindowTitle(QStringLiteral("Huetap 2.6.4"));
+    setWindowTitle(QString::fromUtf8(kProductTitle));
 }
 
 void TBaseForm::FormClose() {
@@ -60,12 +60,14 @@ void TBaseForm::changeEvent(QEvent* e) {
         return;
     // Minimising hides the window instead; done after the state change has
     // been handled, as window managers dislike a hide inside it.
-    QTimer::singleShot(0, this, [this] {
-        if (windowState() & Qt::WindowMinimized) {
-            hide();
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-        }
-    });
+    QTimer::singleShot(0, this, guarded(this, &TBaseForm::HideMinimized));
+}
+
+void TBaseForm::HideMinimized() {
+    if (windowState() & Qt::WindowMinimized) {
+        hide();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
 }
 
 void TBaseForm::LockRadioButtons(QWidget* container, bool lock) {

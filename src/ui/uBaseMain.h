@@ -38,6 +38,7 @@ protected:
 private:
     void m1Click();
     void m2Click();
+    void HideMinimized();
 
     QSystemTrayIcon* trayIcon_ = nullptr;
 };

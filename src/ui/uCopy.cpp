@@ -35,18 +35,9 @@ TfmCopy::TfmCopy(QWidget* parent) : QDialog(parent), Image1(new TImage(this)) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::BypassWindowManagerHint);
     setWindowTitle(QStringLiteral("fmCopy"));
-    Image1->OnMouseDown = [this](QObject* sender, Qt::MouseButton button,
-                                 Qt::KeyboardModifiers shift, int32_t x, int32_t y) {
-        Guarded([&] { Image1MouseDown(sender, button, shift, x, y); });
-    };
-    Image1->OnMouseMove = [this](QObject* sender, Qt::KeyboardModifiers shift, int32_t x,
-                                 int32_t y) {
-        Guarded([&] { Image1MouseMove(sender, shift, x, y); });
-    };
-    Image1->OnMouseUp = [this](QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                               int32_t x, int32_t y) {
-        Guarded([&] { Image1MouseUp(sender, button, shift, x, y); });
-    };
+    Image1->OnMouseDown = guarded(this, &TfmCopy::Image1MouseDown);
+    Image1->OnMouseMove = guarded(this, &TfmCopy::Image1MouseMove);
+    Image1->OnMouseUp = guarded(this, &TfmCopy::Image1MouseUp);
     FormCreate(this);
 }
 

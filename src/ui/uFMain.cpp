@@ -2,6 +2,7 @@
 
 #include "KeyPreview.h"
 #include "PanelCheck.h"
+#include "Product.h"
 #include "UiFonts.h"
 #include "engine/Guarded.h"
 #include "platform/Desktop.h"
@@ -27,8 +28,8 @@ uint32_t HotKeyStopVK = 0;
 
 namespace {
 
-const QString kIdleCaption = QStringLiteral("Huetap 2.6.4");
-const QString kRunningCaption = QStringLiteral("Huetap 2.6.4  running..");
+const QString kIdleCaption = QString::fromUtf8(kProductTitle);
+const QString kRunningCaption = kIdleCaption + QStringLiteral("  running..");
 
 QPushButton* makeButton(QWidget* parent, const QString& text, QRect bounds, bool strong) {
     auto* b = new QPushButton(text, parent);
@@ -70,11 +71,10 @@ TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
     setTabOrder(btnExit, btnStart);
     setTabOrder(btnStart, btnStop);
 
-    connect(btnStop, &QPushButton::clicked, this, [this] { Guarded([this] { btnStopClick(); }); });
-    connect(btnExit, &QPushButton::clicked, this, [this] { Guarded([this] { btnExitClick(); }); });
+    connect(btnStop, &QPushButton::clicked, this, guarded(this, &TMForm::btnStopClick));
+    connect(btnExit, &QPushButton::clicked, this, guarded(this, &TMForm::btnExitClick));
     for (QComboBox* box : {frmDefine->cbHKStart, frmDefine->cbHKStop})
-        connect(box, &QComboBox::activated, this,
-                [this] { Guarded([this] { frmDefinecbHKStartChange(); }); });
+        connect(box, &QComboBox::activated, this, guarded(this, &TMForm::frmDefinecbHKStartChange));
 }
 
 TMForm::~TMForm() {
@@ -90,12 +90,10 @@ void TMForm::InitForm() {
     FCtrl.reset(new TBaseCtrl);
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
-    desktop().setHotKeyHandler([this](int32_t, uint32_t modifiers, uint32_t vk) {
-        Guarded([&] { WMHotKey(modifiers, vk); });
-    });
+    desktop().setHotKeyHandler(guarded(this, &TMForm::HotKeyPressed));
     RegisterHotKeys();
-    new TKeyPreview(this, [this](QObject* sender, QChar& key) { KeyPress(sender, key); });
-    connect(btnStart, &QPushButton::clicked, this, [this] { Guarded([this] { StartClick(); }); });
+    new TKeyPreview(this, guarded(this, &TMForm::KeyPress));
+    connect(btnStart, &QPushButton::clicked, this, guarded(this, &TMForm::StartClick));
 }
 
 void TMForm::SetCaption(const QString& text) {
@@ -162,6 +160,10 @@ void TMForm::WMHotKey(uint32_t modifiers, uint32_t vk) {
         btnStopClick();
 }
 
+void TMForm::HotKeyPressed(int32_t, uint32_t modifiers, uint32_t vk) {
+    WMHotKey(modifiers, vk);
+}
+
 void TMForm::RegisterHotKeys() {
     Desktop& d = desktop();
     d.unregisterHotKey(AtomStart);
@@ -222,7 +224,7 @@ void TMForm::closeEvent(QCloseEvent* e) {
     Guarded([this] { FormClose(); });
     e->accept();
     // The main window's close ends the program, also when it was hidden.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, qApp, guarded(&QCoreApplication::quit));
 }
 
 void TMForm::FormClose() {

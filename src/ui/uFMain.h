@@ -37,7 +37,7 @@ public:
     void StartClick();
     void btnStopClick() override;
     void btnExitClick();
-    // A hotkey press: the modifiers (MOD_*) and the virtual key.
+    // A hotkey press: the modifiers (kMod*) and the virtual key.
     void WMHotKey(uint32_t modifiers, uint32_t vk);
     void RegisterHotKeys();
     void frmDefinecbHKStartChange();
@@ -54,6 +54,8 @@ protected:
 private:
     void InitForm();
     void FormClose();
+    // The desktop's hotkey message; the id is not needed, the key says it all.
+    void HotKeyPressed(int32_t id, uint32_t modifiers, uint32_t vk);
     void KeyPress(QObject* sender, QChar& key);
     QPushButton* CommandButtonFor(QChar key) const;
     bool PanelAccepted();

@@ -35,9 +35,10 @@ TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTi
         edit->installEventFilter(this);
 
     timerSetPoint->setInterval(10);
-    connect(timerSetPoint, &QTimer::timeout, this, &TfrmDefine::timerSetPointTimer);
-    connect(btnCaptureColor, &QPushButton::clicked, this, &TfrmDefine::btnCaptureColorClick);
-    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(timerSetPoint, &QTimer::timeout, this, guarded(this, &TfrmDefine::timerSetPointTimer));
+    connect(btnCaptureColor, &QPushButton::clicked, this,
+            guarded(this, &TfrmDefine::btnCaptureColorClick));
+    connect(Button1, &QPushButton::clicked, this, guarded(this, &TfrmDefine::Button1Click));
 }
 
 void TfrmDefine::edPXKeyPress(QObject*, QChar& Key) {

@@ -53,18 +53,16 @@ private:
 class X11DesktopTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        noShm_.set(GetParam() ? "1" : nullptr);
         std::string error;
-        auto d = createPlatformDesktop(error);
+        auto d = X11Desktop::open({.sharedMemory = !GetParam()}, error);
         ASSERT_TRUE(d) << error;
-        x11_ = dynamic_cast<X11Desktop*>(d.get());
-        ASSERT_TRUE(x11_);
-        setDesktop(std::move(d));
+        x11_ = d.get();
+        installed_.emplace(std::move(d));
         ReadScreenSize();
         errorsBefore_ = untrappedXErrors();
     }
     void TearDown() override {
-        setDesktop(nullptr);
+        installed_.reset();
         EXPECT_EQ(untrappedXErrors(), errorsBefore_) << "an X error reached no trap";
     }
 
@@ -85,7 +83,7 @@ protected:
         }
     }
 
-    EnvGuard noShm_{"HUETAP_NO_SHM"};
+    std::optional<DesktopScope> installed_;
     X11Desktop* x11_ = nullptr;
     int errorsBefore_ = 0;
     TestClient client_;
@@ -140,7 +138,7 @@ TEST_P(X11DesktopTest, PixelReadsAColourValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CapturePaths, X11DesktopTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "XGetImage" : "XShm"; });
+                         [](const auto& row) { return row.param ? "XGetImage" : "XShm"; });
 
 class X11SharedMemoryTest : public X11DesktopTest {};
 
@@ -215,7 +213,7 @@ TEST_P(X11InputTest, AHeldButtonIsReleasedWhenTheDesktopEnds) {
     ASSERT_TRUE(window.shown());
     ASSERT_TRUE(desktop().setCursorPos(210, 160));
     ASSERT_TRUE(desktop().mouseEvent(kMouseLeftDown, 0, 0));
-    setDesktop(nullptr);
+    installed_.reset();
     XEvent e;
     ASSERT_TRUE(window.nextEvent(kButtons, e));
     EXPECT_EQ(e.type, ButtonPress);

@@ -8,34 +8,22 @@
 #include "engine/BaseCtrl.h"
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
+#include "support/RecordingWindow.h"
 
 // Xlib last: its macros (None, Bool, KeyPress) break Qt's headers.
 #include "X11TestClient.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace huetap {
 namespace {
 
+using test::RecordingWindow;
 using test::TestClient;
 using test::TestWindow;
-
-// The window the runner reports to; stops the job as the main window does.
-class RecordingWindow : public IRunWindow {
-public:
-    void SetCaption(const QString& text) override { captions.push_back(text.toStdString()); }
-    void btnStopClick() override {
-        ++stops;
-        if (ctrl)
-            ctrl->Stop();
-    }
-
-    TBaseCtrl* ctrl = nullptr;
-    std::vector<std::string> captions;
-    int stops = 0;
-};
 
 struct ButtonEvent {
     bool press;
@@ -71,10 +59,10 @@ protected:
         std::string error;
         auto d = createPlatformDesktop(error);
         ASSERT_TRUE(d) << error;
-        setDesktop(std::move(d));
+        installed_.emplace(std::move(d));
         ReadScreenSize();
     }
-    void TearDown() override { setDesktop(nullptr); }
+    void TearDown() override { installed_.reset(); }
 
     // Runs the Qt event loop, gathering the target's button events, until
     // `done` holds or a generous bound has passed.
@@ -95,6 +83,7 @@ protected:
                 {e.type == ButtonPress, e.xbutton.button, e.xbutton.x_root, e.xbutton.y_root});
     }
 
+    std::optional<DesktopScope> installed_;
     static constexpr long kButtonMask = ButtonPressMask | ButtonReleaseMask;
     static constexpr int kLeft = 137, kTop = 91;
 
@@ -126,9 +115,9 @@ TEST_P(X11EngineTest, ClicksTheColourWithTheButtonUntilTheLimit) {
     const unsigned int b = GetParam().xButton;
     const ButtonEvent press{true, b, kLeft, kTop}, release{false, b, kLeft, kTop};
     EXPECT_EQ(events_, (std::vector<ButtonEvent>{press, release, press, release, press, release}));
-    EXPECT_EQ(window.captions,
-              (std::vector<std::string>{"Huetap 2.6.4   times:1", "Huetap 2.6.4   times:2",
-                                        "Huetap 2.6.4   times:3"}));
+    // The three counts, then the idle caption that the window's STOP puts back.
+    EXPECT_EQ(window.captions, (QStringList{"Huetap 2.6.4   times:1", "Huetap 2.6.4   times:2",
+                                            "Huetap 2.6.4   times:3", "Huetap 2.6.4"}));
     EXPECT_EQ(window.stops, 1);
     EXPECT_EQ(ctrl->FCount, 3);
     EXPECT_FALSE(ctrl->FRunning);

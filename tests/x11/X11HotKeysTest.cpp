@@ -129,8 +129,8 @@ TEST_P(X11HotKeyLockTest, FiresWhateverTheLockLights) {
 
 INSTANTIATE_TEST_SUITE_P(Locks, X11HotKeyLockTest,
                          ::testing::Values("", "Num_Lock", "Caps_Lock", "Num_Lock Caps_Lock"),
-                         [](const auto& info) {
-                             const std::string p = info.param;
+                         [](const auto& row) {
+                             const std::string p = row.param;
                              return p.empty()      ? std::string("None")
                                     : p.size() > 9 ? std::string("Both")
                                                    : p.substr(0, p.find('_'));

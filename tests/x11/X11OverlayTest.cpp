@@ -10,6 +10,8 @@
 
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
+#include "support/Overlay.h"
+#include "support/QtApp.h"
 #include "ui/TImage.h"
 #include "ui/uCopy.h"
 #include "ui/uFRMDefine.h"
@@ -29,6 +31,7 @@
 #include "X11TestClient.h"
 
 #include <csignal>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,7 +91,7 @@ private:
     pid_t pid_ = 0;
 };
 
-class X11App : public ::testing::Environment {
+class X11App : public QtApp {
 public:
     void SetUp() override {
         client_ = std::make_unique<TestClient>();
@@ -98,19 +101,16 @@ public:
         XClearWindow(d, client_->root());
         XSync(d, False);
         ASSERT_TRUE(wm_.Start(d)) << "openbox did not start";
-        static int argc = 1;
-        static char name[] = "x11_overlay";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
+        QtApp::SetUp();
         std::string error;
         auto desk = createPlatformDesktop(error);
         ASSERT_TRUE(desk) << error;
-        setDesktop(std::move(desk));
+        installed_.emplace(std::move(desk));
         ReadScreenSize();
     }
     void TearDown() override {
-        setDesktop(nullptr);
-        app_.reset();
+        installed_.reset();
+        QtApp::TearDown();
         wm_.Stop();
         client_.reset();
     }
@@ -119,20 +119,10 @@ public:
 private:
     static inline std::unique_ptr<TestClient> client_;
     WindowManager wm_;
-    std::unique_ptr<QApplication> app_;
+    std::optional<DesktopScope> installed_;
 };
 
-const bool registered = [] {
-    ::testing::AddGlobalTestEnvironment(new X11App);
-    return true;
-}();
-
-TfmCopy* OpenOverlay() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* overlay = qobject_cast<TfmCopy*>(w); overlay && overlay->isVisible())
-            return overlay;
-    return nullptr;
-}
+const bool registered = RegisterEnvironment(new X11App);
 
 class X11Overlay : public ::testing::Test {
 protected:

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ConvertRowTest,
                          ::testing::Values(Kernel{"Scalar", convertRowScalar, always},
                                            Kernel{"Ssse3", convertRowSsse3, cpuHasSsse3},
                                            Kernel{"Avx2", convertRowAvx2, cpuHasAvx2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // An in-memory ZPixmap image of the given layout.
 struct MemoryImage {
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"XrgbBigEndian", 32, 24, MSBFirst, 0xFF0000, 0xFF00, 0xFF},
                       Layout{"Rgb565", 16, 16, LSBFirst, 0xF800, 0x07E0, 0x001F},
                       Layout{"Bgr32", 32, 24, LSBFirst, 0xFF, 0xFF00, 0xFF0000}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CopyImage, RefusesAnImageWithoutColourMasks) {
     MemoryImage m(4, 4, 8, 8, LSBFirst, 0, 0, 0);

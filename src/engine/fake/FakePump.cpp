@@ -11,11 +11,12 @@ void FakePump::ProcessMessages() {
         message();
 }
 
-FakePump& FakePump::Install() {
-    auto pump = std::make_unique<FakePump>();
-    FakePump& ref = *pump;
-    setMessagePump(std::move(pump));
-    return ref;
+FakePumpScope::FakePumpScope() : pump_(new FakePump) {
+    setMessagePump(std::unique_ptr<IMessagePump>(pump_));
+}
+
+FakePumpScope::~FakePumpScope() {
+    setMessagePump(nullptr);
 }
 
 } // namespace huetap

@@ -16,13 +16,26 @@ public:
     int Count() const { return count_; }
     bool Idle() const { return waiting_.empty(); }
 
-    // Installs a FakePump as the current pump and returns it; the pump lives
-    // until setMessagePump() replaces it.
-    static FakePump& Install();
-
 private:
     std::deque<std::function<void()>> waiting_;
     int count_ = 0;
+};
+
+// Installs a FakePump as the current pump for its lifetime; the real pump
+// comes back when the scope ends.
+class FakePumpScope {
+public:
+    FakePumpScope();
+    ~FakePumpScope();
+    FakePumpScope(const FakePumpScope&) = delete;
+    FakePumpScope& operator=(const FakePumpScope&) = delete;
+
+    FakePump& operator*() const { return *pump_; }
+    FakePump* operator->() const { return pump_; }
+    FakePump* get() const { return pump_; }
+
+private:
+    FakePump* pump_; // owned by the pump slot while the scope lives
 };
 
 } // namespace huetap

@@ -6,6 +6,8 @@
 #include "platform/Desktop.h"
 
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace huetap {
@@ -73,5 +75,24 @@ private:
     uint32_t seed_ = 1;
     int32_t timeOfDay_ = 12 * 3600 * 1000;
 };
+
+// Installs a fake desktop (a FakeDesktop or a test's own kind of it), made
+// from `args`, as the program's desktop for its lifetime.
+template <typename Fake> class FakeDesktopScopeOf {
+public:
+    template <typename... Args>
+    explicit FakeDesktopScopeOf(Args&&... args)
+        : fake_(new Fake(std::forward<Args>(args)...)), scope_(std::unique_ptr<Desktop>(fake_)) {}
+
+    Fake& operator*() const { return *fake_; }
+    Fake* operator->() const { return fake_; }
+    Fake* get() const { return fake_; }
+
+private:
+    Fake* fake_; // owned by the program's desktop slot while the scope lives
+    DesktopScope scope_;
+};
+
+using FakeDesktopScope = FakeDesktopScopeOf<FakeDesktop>;
 
 } // namespace huetap

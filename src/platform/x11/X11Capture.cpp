@@ -5,7 +5,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -13,11 +12,6 @@
 namespace huetap {
 
 namespace {
-
-bool shmForcedOff() {
-    const char* value = std::getenv("HUETAP_NO_SHM");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
 
 void destroyImage(XImage* image) {
     XDestroyImage(image);
@@ -68,8 +62,7 @@ void ShmSegmentDeleter::operator()(ShmSegment* segment) const {
 }
 
 X11Capture::X11Capture(const X11Connection& connection, bool allowShm)
-    : connection_(connection),
-      useShm_(allowShm && !shmForcedOff() && XShmQueryExtension(connection.display())) {}
+    : connection_(connection), useShm_(allowShm && XShmQueryExtension(connection.display())) {}
 
 bool X11Capture::ensureSegment(size_t bytes) {
     if (segment_ && segment_->size >= bytes)

@@ -29,7 +29,7 @@ using ShmSegmentPtr = std::unique_ptr<ShmSegment, ShmSegmentDeleter>;
 
 class X11Capture {
 public:
-    // allowShm false, or HUETAP_NO_SHM=1 in the environment, forces XGetImage.
+    // allowShm false forces XGetImage.
     X11Capture(const X11Connection& connection, bool allowShm);
 
     CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,

@@ -5,9 +5,16 @@
 
 namespace huetap {
 
-X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection)
-    : connection_(std::move(connection)), capture_(*connection_, true), input_(*connection_),
-      hotKeys_(*connection_) {}
+X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, X11Options options)
+    : connection_(std::move(connection)), capture_(*connection_, options.sharedMemory),
+      input_(*connection_), hotKeys_(*connection_) {}
+
+std::unique_ptr<X11Desktop> X11Desktop::open(X11Options options, std::string& error) {
+    auto connection = X11Connection::open(error);
+    if (!connection)
+        return nullptr;
+    return std::make_unique<X11Desktop>(std::move(connection), options);
+}
 
 int32_t X11Desktop::screenWidth() {
     int32_t width = 0, height = 0;
@@ -87,10 +94,7 @@ void X11Desktop::sleepMs(int32_t ms) {
 }
 
 std::unique_ptr<Desktop> createPlatformDesktop(std::string& error) {
-    auto connection = X11Connection::open(error);
-    if (!connection)
-        return nullptr;
-    return std::make_unique<X11Desktop>(std::move(connection));
+    return X11Desktop::open({}, error);
 }
 
 } // namespace huetap

@@ -12,11 +12,20 @@
 
 namespace huetap {
 
+struct X11Options {
+    // Capture through a shared memory segment where the server offers it;
+    // false always takes XGetImage.
+    bool sharedMemory = true;
+};
+
 class X11Desktop : public Desktop {
 public:
     // Takes the connection; the parts below release their X resources before
     // it closes the display.
-    explicit X11Desktop(std::unique_ptr<X11Connection> connection);
+    explicit X11Desktop(std::unique_ptr<X11Connection> connection, X11Options options = {});
+
+    // The desktop of $DISPLAY; null with a reason in `error` when there is none.
+    static std::unique_ptr<X11Desktop> open(X11Options options, std::string& error);
 
     bool sharedMemoryInUse() const { return capture_.sharedMemoryInUse(); }
     int shmSegmentsAllocated() const { return capture_.segmentsAllocated(); }

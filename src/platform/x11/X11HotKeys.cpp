@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "X11HotKeys.h"
+#include "engine/Guarded.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -116,7 +117,7 @@ void X11HotKeys::ensureNotifier() {
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(connection_.display()),
                                                   QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
-                     [this] { pump(); });
+                     guarded(this, &X11HotKeys::pump));
 }
 
 void X11HotKeys::serviceQueue() {

@@ -24,15 +24,19 @@ __attribute__((target("ssse3"))) void convertRowSsse3(const uint8_t* src, uint8_
     int32_t i = 0;
     for (; i + 16 <= count; i += 16) {
         const uint8_t* s = src + 4 * i;
-        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)s), pack);
-        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s + 16)), pack);
-        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s + 32)), pack);
-        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(s + 48)), pack);
+        const __m128i a =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), pack);
+        const __m128i b =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), pack);
+        const __m128i c =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), pack);
+        const __m128i d =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48)), pack);
         uint8_t* o = dst + 3 * i;
-        _mm_storeu_si128((__m128i*)o, _mm_or_si128(a, _mm_slli_si128(b, 12)));
-        _mm_storeu_si128((__m128i*)(o + 16),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16),
                          _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
-        _mm_storeu_si128((__m128i*)(o + 32),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32),
                          _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
     }
     convertRowScalar(src + 4 * i, dst + 3 * i, count - i);
@@ -47,11 +51,11 @@ __attribute__((target("avx2"))) void convertRowAvx2(const uint8_t* src, uint8_t*
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m256i v = _mm256_loadu_si256((const __m256i*)(src + 4 * i));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
         const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pack), join);
         uint8_t* o = dst + 3 * i;
-        _mm_storeu_si128((__m128i*)o, _mm256_castsi256_si128(packed));
-        _mm_storel_epi64((__m128i*)(o + 16), _mm256_extracti128_si256(packed, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 16), _mm256_extracti128_si256(packed, 1));
     }
     convertRowScalar(src + 4 * i, dst + 3 * i, count - i);
 }

@@ -7,34 +7,20 @@
 #include "engine/fake/FakeTimer.h"
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
+#include "support/RecordingWindow.h"
 
 #include <QByteArray>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace huetap {
 
-inline const QString kIdleCaption = QStringLiteral("Huetap 2.6.4");
-
-// Behaves as the main window will: btnStopClick stops the job and puts back
-// the idle title.
-class FakeWindow : public IRunWindow {
-public:
-    TBaseCtrl* ctrl = nullptr;
-    QStringList captions;
-    int stops = 0;
-
-    void SetCaption(const QString& text) override { captions << text; }
-    void btnStopClick() override {
-        ++stops;
-        if (ctrl)
-            ctrl->Stop();
-        SetCaption(kIdleCaption);
-    }
-};
+using test::kIdleCaption;
+using test::RecordingWindow;
 
 // A 24-bit BMP file of w x h pixels of one pixel value ($RRGGBB), as base64.
 inline std::string BmpBase64(int32_t w, int32_t h, uint32_t pixel) {
@@ -65,12 +51,13 @@ protected:
     static constexpr int32_t kWidth = 640;
     static constexpr int32_t kHeight = 480;
 
+    // Rows of a table call TearDown(); SetUp(); for a fresh desktop and pump.
     void SetUp() override {
-        auto d = std::make_unique<FakeDesktop>(kWidth, kHeight, 0xFFFFFF);
-        screen = d.get();
-        setDesktop(std::move(d));
+        fake.emplace(kWidth, kHeight, 0xFFFFFFu);
+        screen = fake->get();
+        pumpScope.emplace();
+        pump = pumpScope->get();
         ReadScreenSize();
-        pump = &FakePump::Install();
         ctrl.reset(new TBaseCtrl);
         window.ctrl = ctrl.get();
         window.captions.clear();
@@ -78,8 +65,8 @@ protected:
     }
     void TearDown() override {
         ctrl.reset();
-        setMessagePump(nullptr);
-        setDesktop(nullptr);
+        pumpScope.reset();
+        fake.reset();
     }
 
     FakeTimer& timer() { return static_cast<FakeTimer&>(*ctrl->FTimer); }
@@ -98,9 +85,11 @@ protected:
     }
 
     FakeTimerScope timers;
+    std::optional<FakeDesktopScope> fake;
     FakeDesktop* screen = nullptr;
+    std::optional<FakePumpScope> pumpScope;
     FakePump* pump = nullptr;
-    FakeWindow window;
+    RecordingWindow window;
     TBaseCtrlPtr ctrl;
 };
 

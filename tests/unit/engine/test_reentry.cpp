@@ -136,10 +136,10 @@ TEST_F(ReentryTest, ReleaseOutsideATickFreesAtOnce) {
 }
 
 TEST_F(ReentryTest, CloseFromTheStopCallAtTheLimitDrawsNoMore) {
-    struct ClosingWindow : FakeWindow {
+    struct ClosingWindow : RecordingWindow {
         TBaseCtrlPtr* owner = nullptr;
         void btnStopClick() override {
-            FakeWindow::btnStopClick();
+            RecordingWindow::btnStopClick();
             owner->reset();
         }
     } closing;

@@ -6,20 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace huetap::test {
 
 class FakeScreen : public testing::Test {
 protected:
     static constexpr uint32_t kBackground = 0x00F0F0F0;
 
-    void SetUp() override {
-        auto d = std::make_unique<FakeDesktop>(1920, 1080, kBackground);
-        screen = d.get();
-        setDesktop(std::move(d));
-        ReadScreenSize();
-    }
+    void SetUp() override { ReadScreenSize(); }
 
     // Gives every screen pixel its own colour value, from its position.
     void paintCoordinates() {
@@ -31,7 +24,8 @@ protected:
         return static_cast<uint32_t>(x) | (static_cast<uint32_t>(y) << 11);
     }
 
-    FakeDesktop* screen = nullptr;
+    FakeDesktopScope fake{1920, 1080, kBackground};
+    FakeDesktop* screen = fake.get();
 };
 
 } // namespace huetap::test

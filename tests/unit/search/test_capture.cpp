@@ -100,15 +100,12 @@ namespace {
 // A desktop that reports no screen gives nothing to capture: a failure, and
 // the desktop is never asked for an empty rectangle.
 TEST(CaptureWithoutScreen, FailsAsAFailedGrab) {
-    auto fake = std::make_unique<FakeDesktop>(0, 0);
-    FakeDesktop* screen = fake.get();
-    setDesktop(std::move(fake));
+    FakeDesktopScope screen(0, 0);
     ReadScreenSize();
     TBDBitmapData b;
     EXPECT_FALSE(b.CopyFromScreen(0, 0, 0, 0));
     EXPECT_EQ(b.Error(), "截图失败！");
     EXPECT_EQ(screen->captureCount, 0);
-    setDesktop(nullptr);
 }
 
 } // namespace

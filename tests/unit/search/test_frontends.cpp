@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                   50,
                   100,
                   {1919, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FrontEnds, BadColourTextRaisesBeforeAnyCapture) {
     ScreenPoint p{3, 4};
@@ -201,13 +201,13 @@ TEST_F(FrontEnds, FailedCaptureAnswersNoPoint) {
 class ImagePoint : public FrontEnds {
 protected:
     // A 3 x 3 image of distinct colours drawn on the screen at (x, y).
-    void draw(TBDBitmapData& img, int32_t x, int32_t y) {
-        test::fill(img, {{0x010203, 0x040506, 0x070809},
-                         {0x0A0B0C, 0x0D0E0F, 0x101112},
-                         {0x131415, 0x161718, 0x191A1B}});
+    void draw(TBDBitmapData& picture, int32_t x, int32_t y) {
+        test::fill(picture, {{0x010203, 0x040506, 0x070809},
+                             {0x0A0B0C, 0x0D0E0F, 0x101112},
+                             {0x131415, 0x161718, 0x191A1B}});
         for (int32_t j = 0; j < 3; ++j)
             for (int32_t i = 0; i < 3; ++i)
-                screen->setPixel(x + i, y + j, SwapRB(img.Pixel(i, j)));
+                screen->setPixel(x + i, y + j, SwapRB(picture.Pixel(i, j)));
     }
     TBDBitmapData img;
     ScreenPoint p;

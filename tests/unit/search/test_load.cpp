@@ -91,8 +91,8 @@ TEST_P(LoadBadFormat, FailsAndLeavesSizeAndKeyColourAsTheyWere) {
     EXPECT_LE(s.Position(), 54); // nothing read past the header
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LoadBadFormat, testing::ValuesIn(badFiles()), [](const auto& info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Table, LoadBadFormat, testing::ValuesIn(badFiles()), [](const auto& row) {
+    std::string n = row.param.name;
     for (char& c : n)
         if (!isalnum(static_cast<unsigned char>(c)))
             c = '_';

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Placement{"first_column", {{0, 4}}, 0, 4},
                     Placement{"last_pixel", {{6, 4}}, 6, 4},
                     Placement{"first_pixel", {{0, 0}, {6, 4}}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FindColor, HighBitsNeverMatchAndTheKeyColourPlaysNoPart) {
     TBDBitmapData b;

@@ -7,59 +7,25 @@
 #include "ui/uFRMDefine.h"
 #include "ui/uMain2.h"
 
-#include <QApplication>
+#include "support/QtApp.h"
+
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << '"' << l.join("\", \"").toStdString() << '"';
-}
 
 namespace huetap::test {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "frame_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-inline const bool qtAppRegistered = [] {
-    ::testing::AddGlobalTestEnvironment(new QtApp);
-    return true;
-}();
-
-inline void ApplyMainWindowOverrides(TfrmDefine& frame) {
-    ApplyMainWindowSettings(frame);
-}
+inline const bool qtAppRegistered = RegisterEnvironment(new QtApp);
 
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto fake = std::make_unique<FakeDesktop>(1024, 768, 0x000000);
-        desk = fake.get();
-        setDesktop(std::move(fake));
         ReadScreenSize();
         frame = std::make_unique<TfrmDefine>();
     }
-    void TearDown() override {
-        frame.reset();
-        setDesktop(nullptr);
-    }
+    void TearDown() override { frame.reset(); }
 
-    FakeDesktop* desk = nullptr;
+    FakeDesktopScope fake{1024, 768, 0x000000u};
+    FakeDesktop* desk = fake.get();
     std::unique_ptr<TfrmDefine> frame;
 };
 

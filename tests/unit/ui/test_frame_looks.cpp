@@ -214,7 +214,7 @@ bool hasBlue(const QImage& image, const QRect& logical) {
 }
 
 TEST_F(Looks, PictureFitsTheMainWindowAndShowsTheBlueParts) {
-    ApplyMainWindowOverrides(*frame);
+    ApplyMainWindowSettings(*frame);
     const QSize needed = frame->minimumSizeHint();
     EXPECT_LE(needed.width(), 401);
     EXPECT_LE(needed.height(), 348);

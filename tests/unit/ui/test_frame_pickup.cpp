@@ -23,7 +23,7 @@ protected:
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(frame.release());
         frame_ = window->findChild<TfrmDefine*>();
-        ApplyMainWindowOverrides(*frame_);
+        ApplyMainWindowSettings(*frame_);
         new TKeyPreview(window.get(), [this](QObject* sender, QChar& key) {
             frame_->FrameKeyPress(sender, key);
         });
@@ -247,12 +247,10 @@ TEST(KeyPreview, SeesEachCharacterOnceBeforeTheFocusedControl) {
 }
 
 TEST(ScreenPixel, ReadsTheDesktop) {
-    auto fake = std::make_unique<FakeDesktop>(100, 100, 0);
+    FakeDesktopScope fake(100, 100, 0u);
     fake->setPixel(3, 4, 0x00C0FFEE);
-    setDesktop(std::move(fake));
     EXPECT_EQ(GetScreenPixel(3, 4), 0x00C0FFEEu);
     EXPECT_EQ(GetScreenPixel(4, 3), 0u);
-    setDesktop(nullptr);
 }
 
 class NoCursorDesktop : public FakeDesktop {
@@ -264,11 +262,9 @@ TEST_F(PickUp, TickWithoutPointerPositionKeepsTheLastColour) {
     desk->setPixel(0, 0, 0x00FFFFFF);
     start();
     tick();
-    auto blind = std::make_unique<NoCursorDesktop>();
-    NoCursorDesktop* d = blind.get();
-    setDesktop(std::move(blind));
+    FakeDesktopScopeOf<NoCursorDesktop> blind;
     tick();
-    EXPECT_EQ(d->pixelReads, 0);
+    EXPECT_EQ(blind->pixelReads, 0);
     EXPECT_EQ(frame_->edColor->text(), "clWhite");
 }
 

@@ -91,7 +91,7 @@ TEST_F(SaveToObjTest, UntouchedFrameGivesItsDefaults) {
 }
 
 TEST_F(SaveToObjTest, MainWindowStartsWithTenSeconds) {
-    ApplyMainWindowOverrides(*frame);
+    ApplyMainWindowSettings(*frame);
     TMouseObj job;
     frame->SaveToObj(job);
     EXPECT_EQ(job.FInterval, 10000);

@@ -30,19 +30,10 @@ constexpr uint32_t kF2 = kKeyF1 + 1, kF3 = kKeyF1 + 2, kF5 = kKeyF1 + 4;
 class MainFormTest : public ::testing::Test {
 protected:
     MainFormTest() {
-        auto d = std::make_unique<FakeDesktop>(800, 600, 0xFFFFFF);
-        screen = d.get();
-        setDesktop(std::move(d));
         ReadScreenSize();
-        pump = &FakePump::Install();
         form = std::make_unique<TMainForm>();
         form->show();
         frame = form->frmDefine;
-    }
-    ~MainFormTest() override {
-        form.reset();
-        setMessagePump(nullptr);
-        setDesktop(nullptr);
     }
 
     FakeTimer& timer() { return static_cast<FakeTimer&>(*form->FCtrl->FTimer); }
@@ -75,8 +66,10 @@ protected:
     }
 
     FakeTimerScope timers;
-    FakeDesktop* screen = nullptr;
-    FakePump* pump = nullptr;
+    FakeDesktopScope fake{800, 600, 0xFFFFFFu};
+    FakeDesktop* screen = fake.get();
+    FakePumpScope pumpScope;
+    FakePump* pump = pumpScope.get();
     std::unique_ptr<TMainForm> form;
     TfrmDefine* frame = nullptr;
 };

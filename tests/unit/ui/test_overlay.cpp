@@ -4,6 +4,7 @@
 
 #include "FrameTestApp.h"
 #include "OverlayCheck.h"
+#include "support/Overlay.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -19,17 +20,13 @@ constexpr int32_t kW = 160, kH = 120;
 class OverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto d = std::make_unique<FakeDesktop>();
-        desk = d.get();
         FillPattern(*desk, kW, kH);
-        setDesktop(std::move(d));
         ReadScreenSize();
         open();
     }
     void TearDown() override {
         ParkPointer(overlay.get());
         overlay.reset();
-        setDesktop(nullptr);
     }
     void open() {
         overlay = std::make_unique<TfmCopy>();
@@ -47,7 +44,8 @@ protected:
         return overlay->result() != QDialog::Accepted && overlay->isVisible();
     }
 
-    FakeDesktop* desk = nullptr;
+    FakeDesktopScope fake;
+    FakeDesktop* desk = fake.get();
     std::unique_ptr<TfmCopy> overlay;
 };
 
@@ -230,13 +228,6 @@ public:
     }
 };
 
-TfmCopy* OpenOverlay() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* overlay = qobject_cast<TfmCopy*>(w); overlay && overlay->isVisible())
-            return overlay;
-    return nullptr;
-}
-
 int OverlaysAlive() {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -247,10 +238,7 @@ int OverlaysAlive() {
 class CaptureScope : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto d = std::make_unique<WatchedDesktop>();
-        desk = d.get();
         FillPattern(*desk, 200, 150);
-        setDesktop(std::move(d));
         ReadScreenSize();
         window = std::make_unique<QWidget>();
         frame = new TfrmDefine;
@@ -265,7 +253,6 @@ protected:
     void TearDown() override {
         ParkPointer(window.get());
         window.reset();
-        setDesktop(nullptr);
     }
 
     // Presses "Capture Scope"; `during` acts on the open overlay.
@@ -301,7 +288,8 @@ protected:
                 frame->edColorB->text()};
     }
 
-    WatchedDesktop* desk = nullptr;
+    FakeDesktopScopeOf<WatchedDesktop> watched;
+    WatchedDesktop* desk = watched.get();
     std::unique_ptr<QWidget> window;
     TfrmDefine* frame = nullptr;
     bool visibleAtCapture = true;

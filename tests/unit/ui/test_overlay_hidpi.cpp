@@ -24,9 +24,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(scaled);
         ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-        auto d = std::make_unique<FakeDesktop>();
-        FillPattern(*d, kW, kH);
-        setDesktop(std::move(d));
+        FillPattern(*fake, kW, kH);
         ReadScreenSize();
         overlay = std::make_unique<TfmCopy>();
         overlay->show();
@@ -35,9 +33,9 @@ protected:
     void TearDown() override {
         ParkPointer(overlay.get());
         overlay.reset();
-        setDesktop(nullptr);
     }
 
+    FakeDesktopScope fake;
     std::unique_ptr<TfmCopy> overlay;
 };
 
