@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     .width = kPatternW,
                     .height = kPatternH,
                     .lineWidth = 272}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct PixelCase {
     const char* name;
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Points, Win32PixelTest,
                          ::testing::Values(PixelCase{.name = "top_left", .x = 0, .y = 0},
                                            PixelCase{.name = "inner", .x = 37, .y = 21},
                                            PixelCase{.name = "bottom_right", .x = 89, .y = 49}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Win32DesktopTest, PixelOffTheScreenIsZero) {
     EXPECT_EQ(desktop_.pixel(kScreenWidth + 5, 10), 0u);
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{.name = "left", .down = kMouseLeftDown, .up = kMouseLeftUp, .button = 1},
         ClickCase{.name = "right", .down = kMouseRightDown, .up = kMouseRightUp, .button = 3},
         ClickCase{.name = "middle", .down = kMouseMiddleDown, .up = kMouseMiddleUp, .button = 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Win32DesktopTest, AnythingButOneTransitionIsRefusedAndSendsNothing) {
     Target target({"window", "200", "150", "120", "80", "2a5fb4"});
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{.name = "not_a_function_key", .modifiers = kModControl, .vk = 'A'},
         RefusedCase{.name = "past_F12", .modifiers = kModControl, .vk = kKeyF12 + 1},
         RefusedCase{.name = "unknown_modifier", .modifiers = 0x4000, .vk = kKeyF1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Win32DesktopTest, SameIdTwiceIsRefused) {
     ASSERT_TRUE(desktop_.registerHotKey(7, kModControl, kKeyF1 + 6));

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Ratios, ImageScaling,
                                            ScalingCase{.name = "percent_200", .ratio = 2.0},
                                            ScalingCase{.name = "percent_225", .ratio = 2.25},
                                            ScalingCase{.name = "percent_350", .ratio = 3.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace huetap::test
