@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The windows must live on the display that the desktop reads and clicks
-    // (under XWayland, not on the Wayland side), unless the user says otherwise.
+    // The windows must live on the window system that the desktop reads and
+    // clicks (the backend's Qt plugin: under XWayland the X side, not the
+    // Wayland one), unless the user says otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", HUETAP_QT_PLATFORM);
     QApplication app(argc, argv);
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     // this name (<id>.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral(HUETAP_APP_ID));
     // Ends before the application, after the window: releases the hotkeys and
-    // the X connection.
+    // the desktop's resources.
     const huetap::DesktopScope installed(std::move(desktop));
     huetap::ReadScreenSize();
 

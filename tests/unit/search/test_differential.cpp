@@ -1,13 +1,11 @@
 // Every fast path against the plain loops, on random and adversarial input.
+#include "GuardedBytes.h"
 #include "SearchTestUtil.h"
 #include "search/Reference.h"
 #include "search/ScanKernels.h"
 #include "search/SearchDetail.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -30,28 +28,6 @@ std::vector<Path> fastPaths() {
 std::string pathName(const testing::TestParamInfo<Path>& info) {
     return scan::KernelsFor(info.param).name;
 }
-
-// Bytes between two inaccessible pages, so that a read before the first or
-// after the last byte faults.
-class Guarded {
-public:
-    explicit Guarded(size_t bytes) {
-        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        span_ = ((bytes + page_ - 1) / page_ + 2) * page_;
-        base_ = static_cast<uint8_t*>(
-            mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        mprotect(base_, page_, PROT_NONE);
-        mprotect(base_ + span_ - page_, page_, PROT_NONE);
-        bytes_ = bytes;
-    }
-    ~Guarded() { munmap(base_, span_); }
-    uint8_t* atEnd() { return base_ + span_ - page_ - bytes_; } // ends at the upper guard
-    uint8_t* atStart() { return base_ + page_; }                // starts at the lower guard
-
-private:
-    uint8_t* base_;
-    size_t page_, span_, bytes_;
-};
 
 // Draws pixels from a few byte values, so that exact hits, near hits and
 // colour bytes that straddle two pixels all occur often.
