@@ -40,6 +40,8 @@ namespace at {
 constexpr POINT captureColour{58, 65};
 constexpr POINT colourSwatch{144, 53};
 constexpr POINT seconds{156, 349};
+constexpr POINT fixedInterval{23, 306}; // the radio buttons' indicators
+constexpr POINT randomInterval{283, 306};
 constexpr POINT start{68, 388};
 constexpr POINT exit{341, 388};
 } // namespace at
@@ -178,6 +180,20 @@ protected:
         typeKey(static_cast<WORD>(digit));
     }
 
+    // Windows posts a hotkey past the input queue: keys typed just before it
+    // can still wait there when it arrives. A radio button's indicator that
+    // changes proves that the program has handled every input sent before.
+    void clickRadioAndWait(POINT indicator) {
+        const COLORREF before = screenPixel(control(indicator));
+        clickAt(control(indicator));
+        ASSERT_TRUE(waitFor([&] { return screenPixel(control(indicator)) != before; }))
+            << "the program does not handle its input";
+    }
+    void waitUntilInputHandled() {
+        ASSERT_NO_FATAL_FAILURE(clickRadioAndWait(at::randomInterval));
+        ASSERT_NO_FATAL_FAILURE(clickRadioAndWait(at::fixedInterval));
+    }
+
     qsizetype presses() {
         const QStringList events = target_->events();
         return std::count_if(events.begin(), events.end(),
@@ -219,6 +235,7 @@ TEST_F(ProgramTest, StartsWithItsWindowShownAndIdle) {
 TEST_F(ProgramTest, HotKeyRunsTheClicksOnTheColourAndStopsThem) {
     ASSERT_NO_FATAL_FAILURE(pickTargetColour());
     ASSERT_NO_FATAL_FAILURE(setSeconds('1'));
+    ASSERT_NO_FATAL_FAILURE(waitUntilInputHandled());
 
     ASSERT_TRUE(typeKeyFromAnotherProgram(MOD_CONTROL, VK_F2));
     ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
