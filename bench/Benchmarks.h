@@ -14,6 +14,8 @@ class QWindow;
 namespace huetap::bench {
 
 void RegisterSearchBenchmarks(const Scene& scene);
+// The colour searches at sizes up to 7680 x 2160.
+void RegisterLargeBenchmarks(const Scene& scene);
 
 // Shows the picture over the whole X screen in a window of its own; needs a
 // QGuiApplication. Null with a reason when the screen is not of picture size

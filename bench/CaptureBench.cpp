@@ -3,6 +3,7 @@
 // tick as the click engine runs it. The screen shows the realistic picture.
 #include "Benchmarks.h"
 #include "Content.h"
+#include "Peers.h"
 #include "X11Peers.h"
 #include "search/ColorText.h"
 #include "search/uFunction.h"
@@ -139,6 +140,39 @@ void colorTick(benchmark::State& state) {
         false, -1, -1);
 }
 
+// The floor of a tick: the X server's copy of the frame into the shared
+// segment, and one read of what it wrote.
+void tickFloor(benchmark::State& state) {
+    if (!useX11Desktop(state, true))
+        return;
+    ScreenPixels lent;
+    if (desktop().captureOnScreen(0, 0, ScreenWidth, ScreenHeight, lent) != CaptureResult::Ok ||
+        lent.width != ScreenWidth || lent.height != ScreenHeight) {
+        state.SkipWithError("the screen lends no frame");
+        return;
+    }
+    for (auto _ : state) {
+        desktop().captureOnScreen(0, 0, ScreenWidth, ScreenHeight, lent);
+        benchmark::DoNotOptimize(
+            ReadBytes(lent.topRow, static_cast<size_t>(lent.stride) * lent.height));
+    }
+}
+
+// The tick as it was before captures were searched where they land: the
+// frame converted into a 24-bit buffer, then searched there.
+void convertingTick(benchmark::State& state) {
+    if (!useX11Desktop(state, true))
+        return;
+    Measure(
+        state,
+        [&](int32_t& x, int32_t& y) {
+            TBDBitmapData buffer;
+            return buffer.CopyFromScreen(0, 0, ScreenWidth, ScreenHeight) &&
+                   buffer.FindColor(kAbsentColor, x, y);
+        },
+        false, -1, -1);
+}
+
 void add(const std::string& name, std::function<void(benchmark::State&)> run) {
     benchmark::RegisterBenchmark(name.c_str(), run)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
@@ -183,6 +217,8 @@ void RegisterCaptureBenchmarks(const TBDBitmapData& picture) {
         add(stem + "qscreen", [&](benchmark::State& s) { captureQt(s, picture, r); });
     }
     add("ColorTick/huetap/full/absent", colorTick);
+    add("ColorTick/floor/full", tickFloor);
+    add("ColorTick/converting/full/absent", convertingTick);
 }
 
 } // namespace huetap::bench

@@ -230,6 +230,13 @@ void Cut(const TBDBitmapData& source, int32_t x, int32_t y, int32_t width, int32
             part.SetPixel(i, j, source.Pixel(x + i, y + j));
 }
 
+void Tile(const TBDBitmapData& source, int32_t width, int32_t height, TBDBitmapData& tiled) {
+    tiled.SetSize(width, height);
+    for (int32_t j = 0; j < height; ++j)
+        for (int32_t i = 0; i < width; ++i)
+            tiled.SetPixel(i, j, source.Pixel(i % source.Width(), j % source.Height()));
+}
+
 void MirrorLeftRight(const TBDBitmapData& source, TBDBitmapData& mirrored) {
     mirrored.SetSize(source.Width(), source.Height());
     for (int32_t j = 0; j < source.Height(); ++j)

@@ -36,6 +36,8 @@ void MakeNoisePicture(TBDBitmapData& picture, uint64_t seed);
 
 void Cut(const TBDBitmapData& source, int32_t x, int32_t y, int32_t width, int32_t height,
          TBDBitmapData& part);
+// A picture of the given size made of copies of `source`, from the top left.
+void Tile(const TBDBitmapData& source, int32_t width, int32_t height, TBDBitmapData& tiled);
 void MirrorLeftRight(const TBDBitmapData& source, TBDBitmapData& mirrored);
 
 } // namespace huetap::bench

@@ -51,10 +51,13 @@ uint64_t sumSse2(const uint8_t* p, size_t n) {
 
 } // namespace
 
-uint64_t ReadAll(const TBDBitmapData& buf) {
+uint64_t ReadBytes(const uint8_t* bytes, size_t count) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    const auto n = static_cast<size_t>(buf.Size());
-    return avx2 ? sumAvx2(buf.Bits(), n) : sumSse2(buf.Bits(), n);
+    return avx2 ? sumAvx2(bytes, count) : sumSse2(bytes, count);
+}
+
+uint64_t ReadAll(const TBDBitmapData& buf) {
+    return ReadBytes(buf.Bits(), static_cast<size_t>(buf.Size()));
 }
 
 } // namespace huetap::bench

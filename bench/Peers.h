@@ -34,5 +34,6 @@ const char* OpenCvVersion();
 
 // The floor: one vectorised read of every byte of the buffer (their sum).
 uint64_t ReadAll(const TBDBitmapData& buf);
+uint64_t ReadBytes(const uint8_t* bytes, size_t count);
 
 } // namespace huetap::bench

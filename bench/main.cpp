@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext("opencv", std::string(OpenCvVersion()) + ", one thread");
     benchmark::AddCustomContext("picture", "1920x1080");
     RegisterSearchBenchmarks(scene);
+    RegisterLargeBenchmarks(scene);
 
     std::unique_ptr<QGuiApplication> app;
     std::unique_ptr<QWindow> window;

@@ -16,6 +16,7 @@ PICTURES = ("realistic", "noise")
 CASES = ("absent", "present")
 SIZES = ("32x32", "100x60")
 RECTS = ("full", "400x300")
+LARGE = ("1920x1080", "2560x1440", "3840x2160", "7680x2160")
 
 
 def load(path):
@@ -100,6 +101,10 @@ def images(r):
                     plain = f"{search}/{size}/plain/{pic}/{case}"
                     cv = f"MatchTemplate/{size}/opencv/{pic}/{case}"
                     rows.append([search, size, pic, case, r.ms(own), r.ms(plain), r.ms(cv)])
+                    if search == "FindImageSimilar":
+                        what = f"FindImageSimilar {size} {pic} {case}"
+                        r.target(f"{what}: time / one read", r.ratio(own, f"Floor/read/{pic}"),
+                                 2, True)
                     if search == "FindImage" and size == "32x32" and pic == "realistic":
                         what = f"FindImage 32x32 realistic {case}"
                         r.target(f"{what}: matchTemplate / Huetap", r.ratio(cv, own), 300, False)
@@ -120,11 +125,52 @@ def captures(r):
     r.lines.append("### Capture into the buffer (CopyFromScreen), ms, wall time")
     r.table(["rectangle", "Huetap (XShmGetImage)", "XGetImage fallback",
              "QScreen::grabWindow + conversion"], rows)
-    tick = "ColorTick/huetap/full/absent"
-    r.lines.append("### Whole colour tick (fresh buffer, full-screen capture, exact "
-                   "FindColor, colour absent), ms, wall time")
-    r.table(["FindColorPoint"], [[r.ms(tick)]])
+    tick, floor = "ColorTick/huetap/full/absent", "ColorTick/floor/full"
+    old = "ColorTick/converting/full/absent"
+    r.lines.append("### Whole colour tick (full-screen capture, exact search, colour absent), "
+                   "ms, wall time")
+    r.lines.append("")
+    r.lines.append("The floor is the X server's copy of the frame into the shared segment plus "
+                   "one read of it; the converting tick is the earlier way, the frame converted "
+                   "into a 24-bit buffer and searched there.")
+    r.lines.append("")
+    r.table(["FindColorPoint", "floor (server copy + one read)", "converting tick",
+             "FindColorPoint / floor"],
+            [[r.ms(tick), r.ms(floor), r.ms(old),
+              f"{r.ratio(tick, floor):.2f}" if r.ratio(tick, floor) else "—"]])
     r.target("whole colour tick, ms", r.m.get(tick), 2, True)
+    r.target("whole colour tick / (server copy + one read)", r.ratio(tick, floor), 1.3, True)
+
+
+def large(r):
+    rows = []
+    for size in LARGE:
+        read = f"Large/read/{size}"
+        row = [size, r.ms(read)]
+        for search in ("FindColor", "FindColorSimilar"):
+            own = f"Large/{search}/{size}"
+            ratio = r.ratio(own, read)
+            row += [r.ms(own), f"{ratio:.2f}" if ratio else "—"]
+            if search == "FindColor" and size != "1920x1080":
+                r.target(f"FindColor {size}: time / one read", ratio, 1.3, True)
+        rows.append(row)
+    r.lines.append("### Colour search on larger screens (realistic picture tiled, colour absent), "
+                   "ms")
+    r.table(["size", "one read", "FindColor", "/ read", "FindColorSimilar", "/ read"], rows)
+
+
+KEEP = "<!-- Written by hand from here on; report.py keeps it. -->"
+
+
+def kept_tail(path):
+    """The hand-written part of an earlier report: from the marker to the end."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return ""
+    at = text.find(KEEP)
+    return text[at:] if at >= 0 else ""
 
 
 def write(path, context, r):
@@ -140,7 +186,9 @@ def write(path, context, r):
         f"{', '.join(f'{x:.1f}' for x in context.get('load_avg', []))}",
         f"- Date: {context.get('date', '?')}",
         f"- OpenCV {context.get('opencv', '?')}",
-        f"- Reproduce: `{COMMAND}` (builds, runs under a private Xvfb, writes this file)",
+        f"- Reproduce: `{COMMAND}` (builds, runs under a private Xvfb, writes this file); "
+        "repetitions are interleaved at random, so that a change of load meets every "
+        "benchmark alike",
         "",
         "Searches are timed in process CPU time (one thread, in-process; the machine may be "
         "shared), captures and the colour tick in wall time (the X server works in its own "
@@ -167,8 +215,11 @@ def write(path, context, r):
     if r.errors:
         r.lines += ["## Benchmarks that could not run", ""]
         r.lines += [f"- {n}: {e}" for n, e in sorted(r.errors.items())] + [""]
+    tail = kept_tail(path)
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(r.lines))
+        if tail:
+            f.write("\n" + tail)
 
 
 def main():
@@ -179,6 +230,7 @@ def main():
     colours(r)
     images(r)
     captures(r)
+    large(r)
     write(sys.argv[2], context, r)
 
 

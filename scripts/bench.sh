@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh bench
 results=build-bench/bench/results.json
 scripts/with-xvfb.sh --size 1920x1080 build-bench/bench/huetap_bench \
-    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=json "$@"
 mkdir -p docs
 python3 bench/report.py "$results" docs/performance.md

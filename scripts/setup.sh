@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 . scripts/lib/packages.sh
 what=${1:-test}
 
-program=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
+program=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
          libx11-dev libxext-dev libxtst-dev libwayland-dev wayland-protocols qt6-wayland)
 display_tools=(xvfb xdotool openbox trayer imagemagick x11-utils)
 

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "remote/RemoteControl.h"
 #include "search/BitmapData.h"
+#include "ui/SessionNotice.h"
 #include "ui/uMain2.h"
 
 #include <QApplication>
@@ -19,15 +20,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The windows must live on the display that the desktop reads and clicks
-    // (under XWayland on the X side), unless the user says otherwise.
+    // The windows must live on the window system that the desktop reads and
+    // clicks (under XWayland the X side, not the Wayland one), unless the
+    // user says otherwise.
     const std::string platform = desktop->qtPlatform();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !platform.empty())
         qputenv("QT_QPA_PLATFORM", platform.c_str());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(huetap::kProductName));
+    // Docks and window lists match the window to its menu entry and icon by
+    // this name (<id>.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral(HUETAP_APP_ID));
     // Ends before the application, after the window: releases the hotkeys and
-    // the X connection.
+    // the desktop's resources.
     const huetap::DesktopScope installed(std::move(desktop));
     huetap::ReadScreenSize();
 
@@ -38,5 +43,6 @@ int main(int argc, char** argv) {
     const auto remote = huetap::publishRemoteControl(form, remoteError);
     if (!remote)
         std::fprintf(stderr, "huetap: no remote control: %s\n", qPrintable(remoteError));
+    huetap::ShowSessionNotice(&form, huetap::desktop().throughXWayland());
     return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 // Coordinates are pixels of the screen (the X screen's root window on X11),
 // origin at the top-left corner, X to the right, Y downwards.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,22 @@ enum class CaptureResult {
     ExtractFailed, // the screen was read but its pixels could not be delivered
 };
 
+// Pixels of a capture as the desktop delivered them, lent to the caller until
+// the next capture: rows top first, `stride` bytes apart (negative when the
+// rows lie bottom-up in memory), each pixel `pixelBytes` bytes, blue, green,
+// red (and one byte of no meaning when there are 4).
+struct ScreenPixels {
+    const uint8_t* topRow = nullptr;
+    ptrdiff_t stride = 0;
+    int32_t pixelBytes = 4;
+    // The part of the asked rectangle that lies on the screen, in screen
+    // coordinates; width or height 0 when none of it does.
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 class Desktop {
 public:
     using HotKeyHandler = std::function<void(int32_t id, uint32_t modifiers, uint32_t vk)>;
@@ -62,6 +79,20 @@ public:
     // written. width and height are at least 1, left and top on the screen.
     virtual CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height,
                                   uint8_t* bits, int32_t lineWidth) = 0;
+
+    // Whether captureOnScreen() is offered. Where it is not, callers use
+    // capture() and the screen size.
+    virtual bool lendsPixels() { return false; }
+    // Captures the part of the rectangle (left, top, width, height) that lies
+    // on the screen as it is now, and lends its pixels where they landed,
+    // without converting them. Only pixels of the screen are ever described.
+    // width and height are at least 1.
+    virtual CaptureResult captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                                          ScreenPixels& pixels) {
+        (void)left, (void)top, (void)width, (void)height;
+        pixels = {};
+        return CaptureResult::GrabFailed;
+    }
 
     // Colour value ($00BBGGRR) of one screen pixel; 0 when it cannot be read.
     virtual uint32_t pixel(int32_t x, int32_t y) = 0;
@@ -91,6 +122,9 @@ public:
     // The Qt platform plugin whose windows share this desktop's screen and
     // coordinates ("xcb" for X11); empty to leave the choice to Qt.
     virtual std::string qtPlatform() const { return {}; }
+    // Whether this is the X side of a Wayland session (XWayland), where
+    // Wayland windows read as black and take no clicks.
+    virtual bool throughXWayland() const { return false; }
 };
 
 // The desktop the program uses. set() takes ownership; tests install a fake.

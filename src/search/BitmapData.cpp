@@ -1,4 +1,5 @@
 #include "BitmapData.h"
+#include "SearchDetail.h"
 
 #include "platform/Desktop.h"
 
@@ -30,15 +31,23 @@ const char* const kExtractFailed = "提取数据失败！";
 // Fresh pages cost far more than the scan of a frame, and every screen search
 // makes and frees a buffer of the same size, so the memory of the last freed
 // buffer is kept for the next one that fits in it.
+// Buffers that outlive the thread's spare (statics freed at exit) take and
+// give their memory plainly.
 struct SpareBlock {
     uint8_t* bits = nullptr;
     size_t size = 0;
-    ~SpareBlock() { std::free(bits); }
+    bool closed = false;
+    ~SpareBlock() {
+        std::free(bits);
+        bits = nullptr;
+        size = 0;
+        closed = true;
+    }
 };
 thread_local SpareBlock spare;
 
 uint8_t* obtainBlock(size_t size, size_t& blockSize) {
-    if (spare.bits && spare.size >= size) {
+    if (!spare.closed && spare.bits && spare.size >= size) {
         blockSize = spare.size;
         return std::exchange(spare.bits, nullptr);
     }
@@ -49,7 +58,7 @@ uint8_t* obtainBlock(size_t size, size_t& blockSize) {
 void returnBlock(uint8_t* bits, size_t size) {
     if (!bits)
         return;
-    if (spare.bits && spare.size >= size) {
+    if (spare.closed || (spare.bits && spare.size >= size)) {
         std::free(bits);
         return;
     }
@@ -88,7 +97,9 @@ int64_t pixelArrayBytes(int32_t width, int32_t height) {
     if (width < 0 || height < 0)
         return -1;
     const int64_t line = lineBytes(width);
-    if (line != 0 && height > std::numeric_limits<int32_t>::max() / line)
+    // A row alone may overflow them, even with no rows at all.
+    if (line > std::numeric_limits<int32_t>::max() ||
+        (line != 0 && height > std::numeric_limits<int32_t>::max() / line))
         return -1;
     return line * height;
 }
@@ -177,11 +188,15 @@ bool TBDBitmapData::LoadFromStream(TStream* stream, int32_t keyColor) {
         return false;
     }
     FKeyColor = keyColor;
+    // The pixel array starts at bfOffBits; the loader reads forward only. A
+    // header of a few bytes may claim gigabytes: nothing is reserved for
+    // pixels that the stream cannot deliver.
+    if (!skip(*stream, offBits - sizeof header) ||
+        stream->Remaining() < pixelArrayBytes(width, height))
+        return FailShortStream();
     if (!SetSize(width, height))
         return false;
-    // The pixel array starts at bfOffBits; the loader reads forward only.
-    if (!skip(*stream, offBits - sizeof header) ||
-        (FSize > 0 && stream->Read(FBits, FSize) != FSize)) {
+    if (FSize > 0 && stream->Read(FBits, FSize) != FSize) {
         FError = kShortRead;
         return false;
     }
@@ -189,7 +204,16 @@ bool TBDBitmapData::LoadFromStream(TStream* stream, int32_t keyColor) {
     return true;
 }
 
-bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int32_t height) {
+// No pixels, the memory kept for the next load; the key colour is the new one.
+bool TBDBitmapData::FailShortStream() {
+    FWidth = FHeight = FLineWidth = FLineGap = FSize = 0;
+    FError = kShortRead;
+    return false;
+}
+
+namespace detail {
+
+CaptureRect CaptureRectOf(int32_t left, int32_t top, int32_t width, int32_t height) {
     if (left < 0 || left >= ScreenWidth)
         left = 0;
     if (top < 0 || top >= ScreenHeight)
@@ -198,13 +222,20 @@ bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int
         width = ScreenWidth - left;
     if (height < 1)
         height = ScreenHeight - top;
-    if (!SetSize(width, height))
+    return {left, top, width, height};
+}
+
+} // namespace detail
+
+bool TBDBitmapData::CopyFromScreen(int32_t left, int32_t top, int32_t width, int32_t height) {
+    const detail::CaptureRect r = detail::CaptureRectOf(left, top, width, height);
+    if (!SetSize(r.width, r.height))
         return false;
     // No screen to read (it reports no size): nothing can be captured.
     const CaptureResult result =
         FWidth < 1 || FHeight < 1
             ? CaptureResult::GrabFailed
-            : desktop().capture(left, top, FWidth, FHeight, FBits, FLineWidth);
+            : desktop().capture(r.left, r.top, FWidth, FHeight, FBits, FLineWidth);
     switch (result) {
     case CaptureResult::Ok:
         FError.clear();

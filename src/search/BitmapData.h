@@ -83,6 +83,7 @@ public:
 private:
     void ReleaseMemory();
     bool FailNoMemory();
+    bool FailShortStream();
 
     int32_t FWidth = 0;
     int32_t FHeight = 0;

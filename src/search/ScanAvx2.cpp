@@ -273,6 +273,39 @@ HUETAP_AVX2 int32_t findColorAvx2(const ColorProbe& probe, const uint8_t* run, i
     return c.near ? scanColor<true>(run, count, c) : scanColor<false>(run, count, c);
 }
 
+// 4-byte pixels: eight a vector. A lane of the marks of failing bytes is zero
+// where its pixel passes, so the unsigned minimum of four vectors' marks has
+// a zero lane where any of them has: one test for 32 pixels.
+struct Color4 {
+    __m256i high, width;
+    HUETAP_AVX2 explicit Color4(const ColorProbe& probe)
+        : high(_mm256_set1_epi32(static_cast<int32_t>(probe.high4))),
+          width(_mm256_set1_epi32(static_cast<int32_t>(probe.width4))) {}
+    HUETAP_AVX2_INLINE __m256i fails(const uint8_t* p) const {
+        return _mm256_cmpgt_epi8(_mm256_sub_epi8(high, loadRun(p)), width);
+    }
+    HUETAP_AVX2_INLINE __m256i passes(const uint8_t* p) const {
+        return _mm256_cmpeq_epi32(fails(p), _mm256_setzero_si256());
+    }
+};
+
+HUETAP_AVX2 int32_t findColor4Avx2(const ColorProbe& probe, const uint8_t* run, int32_t count) {
+    const Color4 c(probe);
+    int32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const uint8_t* p = run + 4 * i;
+        const __m256i least = _mm256_min_epu32(_mm256_min_epu32(c.fails(p), c.fails(p + 32)),
+                                               _mm256_min_epu32(c.fails(p + 64), c.fails(p + 96)));
+        if (laneMask(_mm256_cmpeq_epi32(least, _mm256_setzero_si256())) != 0)
+            break; // the hit is among these 32
+    }
+    for (; i + 8 <= count; i += 8)
+        if (const int m = laneMask(c.passes(run + 4 * i)))
+            return i + __builtin_ctz(static_cast<unsigned>(m));
+    const int32_t rest = kSse2.findColor4(probe, run + 4 * i, count - i);
+    return rest < 0 ? -1 : i + rest;
+}
+
 // The limits repeated over 96 bytes (32 pixels), as three vectors.
 struct Phased {
     __m256i v[3];
@@ -311,6 +344,7 @@ HUETAP_AVX2 bool allNearAvx2(const uint8_t* a, const uint8_t* b, int32_t count, 
 
 } // namespace
 
-const Kernels kAvx2 = {"avx2", findEqualAvx2, findNearAvx2, findColorAvx2, allNearAvx2};
+const Kernels kAvx2 = {"avx2",        findEqualAvx2,  findNearAvx2,
+                       findColorAvx2, findColor4Avx2, allNearAvx2};
 
 } // namespace huetap::scan

@@ -61,6 +61,11 @@ inline CompareBytes NearBytes(uint32_t pixel, Limits limits) {
     return b;
 }
 
+// Three bytes and a fourth as a little-endian word.
+constexpr uint32_t Word(const uint8_t (&b)[3], uint8_t fourth) {
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(fourth) << 24);
+}
+
 // Every third bit from `first` up to `last`: the pixel starts of a mask.
 constexpr uint64_t EveryThird(int first, int last) {
     uint64_t m = 0;

@@ -56,6 +56,17 @@ int32_t findColorScalar(const ColorProbe& probe, const uint8_t* run, int32_t cou
     return probe.near ? findNearScalar(&p, 1, count, probe.limits) : findEqualScalar(&p, 1, count);
 }
 
+int32_t findColor4Scalar(const ColorProbe& probe, const uint8_t* run, int32_t count) {
+    const Limits l = probe.near ? probe.limits : Limits{};
+    const uint8_t want[3] = {static_cast<uint8_t>(probe.pixel),
+                             static_cast<uint8_t>(probe.pixel >> 8),
+                             static_cast<uint8_t>(probe.pixel >> 16)};
+    for (int32_t k = 0; k < count; ++k)
+        if (near(run + 4 * k, want, l))
+            return k;
+    return -1;
+}
+
 void layOut(const uint8_t (&bytes)[3], uint8_t (&pattern)[96]) {
     const Cycle c = CycleOf(bytes);
     for (int i = 0; i < 12; ++i)
@@ -86,7 +97,8 @@ Choice& choice() {
 
 } // namespace
 
-const Kernels kScalar = {"scalar", findEqualScalar, findNearScalar, findColorScalar, allNearScalar};
+const Kernels kScalar = {"scalar",        findEqualScalar,  findNearScalar,
+                         findColorScalar, findColor4Scalar, allNearScalar};
 
 ColorProbe ColorProbeOf(uint32_t pixel, const Limits* limits) {
     ColorProbe p;
@@ -97,6 +109,10 @@ ColorProbe ColorProbeOf(uint32_t pixel, const Limits* limits) {
     const CompareBytes b = limits ? NearBytes(pixel, *limits) : ExactBytes(pixel);
     layOut(b.compare, p.compare);
     layOut(b.width, p.width);
+    const CompareBytes w = NearBytes(pixel, limits ? *limits : Limits{});
+    // A fourth byte within 0 .. 255 passes: high 255 and width 255, flipped.
+    p.high4 = Word(w.compare, 0x7F);
+    p.width4 = Word(w.width, 0x7F);
     return p;
 }
 

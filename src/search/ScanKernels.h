@@ -4,8 +4,9 @@
 // tests and benchmarks may force another to compare them.
 //
 // A run is `count` pixels of three bytes (blue, green, red) with no fill
-// between them, such as one row of a buffer or a part of it. No kernel reads
-// a byte outside the runs it is given.
+// between them, such as one row of a buffer or a part of it; a run of 4-byte
+// pixels (blue, green, red, a byte of no meaning) is what a screen capture
+// delivers. No kernel reads a byte outside the runs it is given.
 
 #include <cstdint>
 
@@ -36,6 +37,11 @@ struct ColorProbe {
     // vectors of 32 bytes.
     alignas(32) uint8_t compare[96] = {};
     alignas(32) uint8_t width[96] = {};
+    // The same compare for 4-byte pixels, one word each: always in the form
+    // within limits (the exact compare has limits of 0), and the fourth byte
+    // passes whatever it holds.
+    uint32_t high4 = 0;
+    uint32_t width4 = 0;
 };
 
 // `limits` null for the exact compare; bits 24-31 of `pixel` play no part.
@@ -52,6 +58,8 @@ struct Kernels {
     int32_t (*findNear)(const Probe* probes, int n, int32_t count, Limits limits);
     // The first pixel below count of one run that matches the probe, or -1.
     int32_t (*findColor)(const ColorProbe& probe, const uint8_t* run, int32_t count);
+    // The same over a run of 4-byte pixels.
+    int32_t (*findColor4)(const ColorProbe& probe, const uint8_t* run, int32_t count);
     // Whether the pixels of two runs lie pairwise within the limits.
     bool (*allNear)(const uint8_t* a, const uint8_t* b, int32_t count, Limits limits);
 };

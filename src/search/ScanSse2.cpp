@@ -162,6 +162,38 @@ int32_t findColorSse2(const ColorProbe& probe, const uint8_t* run, int32_t count
     return findFirst<1>(&p, count, match);
 }
 
+// 4-byte pixels: four a vector, a pixel passes when none of its bytes lies
+// outside its bounds (the fourth never does), four vectors a step.
+struct Color4 {
+    __m128i high, width;
+    explicit Color4(const ColorProbe& probe)
+        : high(_mm_set1_epi32(static_cast<int32_t>(probe.high4))),
+          width(_mm_set1_epi32(static_cast<int32_t>(probe.width4))) {}
+    // All ones in the lanes of the pixels that pass.
+    __m128i passes(const uint8_t* p) const {
+        const __m128i out = _mm_cmpgt_epi8(_mm_sub_epi8(high, load(p)), width);
+        return _mm_cmpeq_epi32(out, _mm_setzero_si128());
+    }
+    int hits(const uint8_t* p) const { return _mm_movemask_ps(_mm_castsi128_ps(passes(p))); }
+};
+
+int32_t findColor4Sse2(const ColorProbe& probe, const uint8_t* run, int32_t count) {
+    const Color4 c(probe);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const uint8_t* p = run + 4 * i;
+        const __m128i any = _mm_or_si128(_mm_or_si128(c.passes(p), c.passes(p + 16)),
+                                         _mm_or_si128(c.passes(p + 32), c.passes(p + 48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break; // the hit is among these sixteen
+    }
+    for (; i + 4 <= count; i += 4)
+        if (const int m = c.hits(run + 4 * i))
+            return i + __builtin_ctz(static_cast<unsigned>(m));
+    const int32_t rest = kScalar.findColor4(probe, run + 4 * i, count - i);
+    return rest < 0 ? -1 : i + rest;
+}
+
 // Any byte beyond its limit, over one step of both runs.
 __m128i overStep(const uint8_t* a, const uint8_t* b, const Phased& l) {
     __m128i over = _mm_setzero_si128();
@@ -190,6 +222,7 @@ bool allNearSse2(const uint8_t* a, const uint8_t* b, int32_t count, Limits limit
 
 } // namespace
 
-const Kernels kSse2 = {"sse2", findEqualSse2, findNearSse2, findColorSse2, allNearSse2};
+const Kernels kSse2 = {"sse2",        findEqualSse2,  findNearSse2,
+                       findColorSse2, findColor4Sse2, allNearSse2};
 
 } // namespace huetap::scan

@@ -5,6 +5,7 @@
 #include "search/ScanKernels.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace huetap::detail {
 
@@ -30,10 +31,21 @@ inline bool HasPixelKey(const TBDBitmapData& b) {
 // backwards, which the prefetcher serves badly. Instead the rows go in blocks
 // from the top; within a block they run in memory order (upwards), and the
 // last hit seen in a block, the uppermost, is the answer.
+//
+// Every block starts a new stream below the last one, and on buffers larger
+// than the cache each start costs about as much as reading 64 KB: blocks of
+// 64 KB ran at 2.1 to 2.3 times one read at 7680 x 2160, blocks of 1 MB at
+// 1.0. A hit near the top then costs at most one block (about 0.1 ms).
+constexpr int32_t kBlockBytes = 1024 * 1024;
+
+// Rows of a block for a line width.
+inline int32_t BlockRows(int32_t lineWidth) {
+    return std::max(1, kBlockBytes / std::max(lineWidth, 1));
+}
+
 template <typename FirstInRow>
 bool ScanRows(int32_t rows, int32_t lineWidth, FirstInRow firstInRow, int32_t& x, int32_t& y) {
-    constexpr int32_t kBlockBytes = 64 * 1024;
-    const int32_t block = std::max(1, kBlockBytes / std::max(lineWidth, 1));
+    const int32_t block = BlockRows(lineWidth);
     for (int32_t top = 0; top < rows; top += block) {
         int32_t hitX = -1;
         int32_t hitY = -1;
@@ -51,6 +63,36 @@ bool ScanRows(int32_t rows, int32_t lineWidth, FirstInRow firstInRow, int32_t& x
     x = y = -1;
     return false;
 }
+
+// Rows of pixels somewhere in memory: a buffer, or a capture where it landed.
+struct PixelRect {
+    const uint8_t* topRow = nullptr;
+    ptrdiff_t stride = 0; // from a row to the one below; negative for rows stored bottom-up
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pixelBytes = 3; // 3, or 4 with a byte of no meaning after blue, green, red
+    const uint8_t* row(int32_t y) const { return topRow + y * stride; }
+};
+
+inline PixelRect RectOf(const TBDBitmapData& b) {
+    if (b.Width() <= 0 || b.Height() <= 0)
+        return {};
+    return {b.Row(0), -static_cast<ptrdiff_t>(b.LineWidth()), b.Width(), b.Height(), 3};
+}
+
+// The origin and size that CopyFromScreen captures for a rectangle: an origin
+// off the screen (as read at start) becomes 0, a size below 1 reaches to the
+// screen's edge.
+struct CaptureRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+CaptureRect CaptureRectOf(int32_t left, int32_t top, int32_t width, int32_t height);
+
+// The first pixel that matches the probe: smallest row, then column.
+bool FindColorIn(const PixelRect& r, const scan::ColorProbe& probe, int32_t& x, int32_t& y);
 
 // Sub-image search and compare; `tolerance` null for the exact ones.
 bool FindImage(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTolerance* tolerance,

@@ -1,6 +1,7 @@
 #include "uFunction.h"
 
 #include "ColorText.h"
+#include "ScreenCapture.h"
 
 #include <algorithm>
 #include <limits>
@@ -32,48 +33,46 @@ TBDTolerance toleranceOf(int32_t similarity) {
     return {t, t, t};
 }
 
-// Captures the rectangle into a buffer of its own and runs `search` on it.
-// False, with nothing searched, when the capture fails.
-template <typename Search>
-bool searchScreen(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t& x, int32_t& y,
-                  Search search) {
-    TBDBitmapData buffer;
-    if (!buffer.CopyFromScreen(left, top, wrapSub(right, left), wrapSub(bottom, top)))
-        return false;
-    return search(buffer, x, y);
+detail::CaptureRect captureRectOf(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return detail::CaptureRectOf(left, top, wrapSub(right, left), wrapSub(bottom, top));
 }
 
 } // namespace
 
+// Searches the on-screen part of the capture where it landed: on a desktop
+// that lends its pixels, the frame as the screen delivered it, unconverted.
 void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int32_t right,
                     int32_t bottom, int32_t similarity, ScreenPoint& point) {
     const uint32_t pixel = SwapRB(static_cast<uint32_t>(StringToColor(colorText)));
     point = {-1, -1};
+    TBDBitmapData buffer;
+    detail::OnScreen captured;
+    if (!detail::CaptureOnScreen(captureRectOf(left, top, right, bottom), buffer, captured))
+        return;
+    scan::Limits limits;
+    if (similarity != 100 && !detail::LimitsOf(toleranceOf(similarity), limits))
+        return; // a negative tolerance, which no pixel meets
+    const scan::ColorProbe probe = scan::ColorProbeOf(pixel, similarity == 100 ? nullptr : &limits);
     int32_t x = -1;
     int32_t y = -1;
-    const bool found = searchScreen(
-        left, top, right, bottom, x, y, [&](const TBDBitmapData& buffer, int32_t& fx, int32_t& fy) {
-            return similarity == 100
-                       ? buffer.FindColor(pixel, fx, fy)
-                       : buffer.FindColorSimilar(pixel, toleranceOf(similarity), fx, fy);
-        });
-    if (found)
-        point = {wrapAdd(x, left), wrapAdd(y, top)};
+    if (detail::FindColorIn(captured.pixels, probe, x, y))
+        point = {wrapAdd(wrapAdd(x, captured.x), left), wrapAdd(wrapAdd(y, captured.y), top)};
 }
 
+// The image must fit inside the on-screen part of the rectangle.
 void FindImagePoint(const TBDBitmapData* image, int32_t left, int32_t top, int32_t right,
                     int32_t bottom, int32_t similarity, ScreenPoint& point) {
     point = {-1, -1};
     if (!image)
         return;
+    TBDBitmapData buffer;
+    if (!detail::CaptureIntoBuffer(captureRectOf(left, top, right, bottom), buffer))
+        return;
     int32_t x = -1;
     int32_t y = -1;
-    const bool found = searchScreen(
-        left, top, right, bottom, x, y, [&](const TBDBitmapData& buffer, int32_t& fx, int32_t& fy) {
-            return similarity == 100
-                       ? buffer.FindImage(*image, fx, fy)
-                       : buffer.FindImageSimilar(*image, toleranceOf(similarity), fx, fy);
-        });
+    const bool found = similarity == 100
+                           ? buffer.FindImage(*image, x, y)
+                           : buffer.FindImageSimilar(*image, toleranceOf(similarity), x, y);
     if (found)
         point = {wrapAdd(left, x + image->Width() / 2), wrapAdd(top, y + image->Height() / 2)};
 }

@@ -1,3 +1,4 @@
+// The program's icon, drawn in code: the one source of every icon file.
 #include "AppIcon.h"
 
 #include <QPainter>
@@ -6,13 +7,9 @@
 
 namespace huetap {
 
-namespace {
-
 // A colour wheel under a pointer arrow: "click where the colour is".
-QPixmap drawIcon(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+void PaintAppIcon(QPainter& p, qreal size) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 64.0, size / 64.0);
 
@@ -40,6 +37,16 @@ QPixmap drawIcon(int size) {
     p.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::white);
     p.drawPath(arrow);
+    p.restore();
+}
+
+namespace {
+
+QPixmap drawIcon(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    PaintAppIcon(p, size);
     return pixmap;
 }
 

@@ -3,6 +3,8 @@
 #include "engine/Guarded.h"
 
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -56,6 +58,26 @@ void SetEditText(QLineEdit* edit, const QString& text) {
         return;
     }
     edit->setText(text); // a held limit goes back here, as the text fits it
+}
+
+void FitDigits(QLineEdit* edit, int digits) {
+    const QFontMetrics metrics(edit->font());
+    int widest = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(d)));
+    // QLineEdit keeps 2 pixels each side of its text inside the frame, and
+    // the cursor after the last digit takes one more.
+    const QMargins margins = edit->textMargins();
+    const int text = widest * digits + 2 * 2 + 1 + margins.left() + margins.right();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QSize needed = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                         QSize(text, metrics.height()), edit);
+    if (needed.width() > edit->minimumWidth())
+        edit->setMinimumWidth(needed.width());
+    if (needed.width() > edit->maximumWidth())
+        edit->setMaximumWidth(needed.width());
 }
 
 } // namespace huetap

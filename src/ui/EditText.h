@@ -3,6 +3,7 @@
 // limit is meant for what the user types or pastes; QLineEdit::setText would
 // cut a longer text off at it, so the limit is raised to fit the text and put
 // back as soon as the text fits it again.
+// Also: the width an edit box needs to show a number of digits whole.
 
 class QLineEdit;
 class QString;
@@ -10,5 +11,9 @@ class QString;
 namespace huetap {
 
 void SetEditText(QLineEdit* edit, const QString& text);
+
+// Widens the box, if need be, so that `digits` of the widest digit show
+// whole in its font and style, with room for the text cursor.
+void FitDigits(QLineEdit* edit, int digits);
 
 } // namespace huetap

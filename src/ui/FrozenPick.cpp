@@ -19,7 +19,7 @@ TfmPick::TfmPick(QWidget* parent) : QDialog(parent), Image1(new TImage(this)) {
     Image1->setMouseTracking(true);
     Image1->OnMouseMove = guarded(this, &TfmPick::Image1MouseMove);
     Image1->OnMouseDown = guarded(this, &TfmPick::Image1MouseDown);
-    Image1->SetPicture(ScreenSnapshot(ScreenWidth, ScreenHeight));
+    Image1->setPicture(ScreenSnapshot(ScreenWidth, ScreenHeight));
     resize(Image1->size());
 }
 
@@ -34,7 +34,7 @@ void TfmPick::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, 
 }
 
 void TfmPick::Point(int32_t x, int32_t y) {
-    const QImage& shot = Image1->Picture();
+    const QImage& shot = Image1->picture();
     if (!shot.valid(x, y))
         return;
     const QRgb rgb = shot.pixel(x, y);

@@ -11,9 +11,20 @@ TKeyPreview::TKeyPreview(QWidget* window, Handler onKeyPress)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
+bool TypesNoCharacter(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 bool producesCharacter(const QKeyEvent& key) {
-    if (key.text().isEmpty() || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
+    if (key.text().isEmpty() || TypesNoCharacter(key))
         return false;
     const Qt::KeyboardModifiers mods = key.modifiers();
     return !(mods & Qt::AltModifier) || (mods & Qt::ControlModifier);

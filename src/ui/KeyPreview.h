@@ -13,9 +13,14 @@
 #include <QPointer>
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 namespace huetap {
+
+// Keys that X reports with a text although they type nothing: Tab and
+// Shift+Tab move the focus, Delete edits. Key filters must let them pass.
+bool TypesNoCharacter(const QKeyEvent& key);
 
 class TKeyPreview : public QObject {
     Q_OBJECT

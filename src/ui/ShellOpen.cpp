@@ -12,14 +12,12 @@ QString MailAddress() {
     return QStringLiteral(HUETAP_MAIL);
 }
 
-bool OpenHomePage() {
+void OpenHomePage() {
     QDesktopServices::openUrl(QUrl(HomePageUrl()));
-    return true;
 }
 
-bool OpenMailTo() {
+void OpenMailTo() {
     QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + MailAddress()));
-    return true;
 }
 
 } // namespace huetap

@@ -8,7 +8,8 @@ namespace huetap {
 
 QString HomePageUrl();
 QString MailAddress();
-bool OpenHomePage(); // always true: a missing browser is not reported
-bool OpenMailTo();   // always true
+// A missing browser or mail program is not reported.
+void OpenHomePage();
+void OpenMailTo();
 
 } // namespace huetap

@@ -14,7 +14,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void TImage::SetPicture(QImage picture) {
+void TImage::setPicture(QImage picture) {
     picture_ = std::move(picture);
     if (picture_.format() != QImage::Format_RGB32)
         picture_.convertTo(QImage::Format_RGB32);
@@ -24,19 +24,19 @@ void TImage::SetPicture(QImage picture) {
     update();
 }
 
-void TImage::InvertRect(const QRect& area) {
+void TImage::invertRect(const QRect& area) {
     const QRect r = area.intersected(picture_.rect());
     if (r.isEmpty())
         return;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture_.scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x)
-            line[x] ^= 0x00FFFFFFu;
+            line[x] ^= kInvertMask;
     }
-    update(LogicalRect(r));
+    update(logicalRect(r));
 }
 
-QRect TImage::LogicalRect(const QRect& area) const {
+QRect TImage::logicalRect(const QRect& area) const {
     const qreal scale = picture_.devicePixelRatio();
     return QRectF(area.x() / scale, area.y() / scale, area.width() / scale, area.height() / scale)
         .toAlignedRect();
@@ -55,27 +55,37 @@ void TImage::paintEvent(QPaintEvent* event) {
     }
 }
 
+// The window system turns the device pixel under the pointer into a logical
+// position by dividing by the scale; multiplying back lands within a rounding
+// error of that pixel, on either side of it, so the nearest whole pixel is
+// the one under the pointer (flooring lost one at scale 1.5).
+QPoint DevicePixel(QPointF logical, qreal scale) {
+    const QPointF p = logical * scale;
+    return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+}
+
 // Mouse positions come in logical pixels; the picture is in device pixels.
-QPoint TImage::PicturePoint(const QMouseEvent* event) const {
-    const qreal scale = picture_.devicePixelRatio();
-    const QPointF p = event->position() * scale;
-    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+QPoint TImage::picturePoint(const QMouseEvent* event) const {
+    return DevicePixel(event->position(), picture_.devicePixelRatio());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event);
+    held_ = event->buttons();
     if (OnMouseDown)
         OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event);
+    held_ = event->buttons();
     if (OnMouseMove)
         OnMouseMove(this, event->modifiers(), p.x(), p.y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = PicturePoint(event);
+    const QPoint p = picturePoint(event);
+    held_ = event->buttons();
     if (OnMouseUp)
         OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
 }

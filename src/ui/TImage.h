@@ -3,7 +3,9 @@
 // picture pixel on one device pixel, and reports the mouse in picture pixels.
 // Drawing on it inverts pixels (the pen mode pmNot): inverting the same pixels
 // twice restores them, so nothing needs a clean copy of the picture, and only
-// the inverted pixels are repainted.
+// the inverted pixels are repainted. Inverting flips the top bit of each
+// channel: every colour changes by half the range, where the full complement
+// would leave mid-grey (128 against 127) looking the same.
 
 #include <QImage>
 #include <QWidget>
@@ -11,6 +13,13 @@
 #include <functional>
 
 namespace huetap {
+
+// What inverting a pixel flips: the top bit of red, green and blue.
+constexpr QRgb kInvertMask = 0x00808080u;
+
+// The device pixel under a pointer at a logical position on a screen with
+// the given scale.
+QPoint DevicePixel(QPointF logical, qreal scale);
 
 class TImage : public QWidget {
     Q_OBJECT
@@ -25,14 +34,17 @@ public:
 
     // The picture, in device pixels (its device pixel ratio says how many
     // per logical pixel). The control takes its size.
-    void SetPicture(QImage picture);
-    const QImage& Picture() const { return picture_; }
+    void setPicture(QImage picture);
+    const QImage& picture() const { return picture_; }
 
     // Inverts every pixel of the rectangle (picture pixels; the part outside
     // the picture is dropped) and schedules a repaint of just that part.
-    void InvertRect(const QRect& area);
+    void invertRect(const QRect& area);
     // The logical rectangle of the control that shows the picture rectangle.
-    QRect LogicalRect(const QRect& area) const;
+    QRect logicalRect(const QRect& area) const;
+
+    // The buttons held after the last mouse event.
+    Qt::MouseButtons HeldButtons() const { return held_; }
 
     MouseButtonEvent OnMouseDown;
     MouseButtonEvent OnMouseUp;
@@ -45,9 +57,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QPoint PicturePoint(const QMouseEvent* event) const;
+    QPoint picturePoint(const QMouseEvent* event) const;
 
     QImage picture_;
+    Qt::MouseButtons held_;
 };
 
 } // namespace huetap

@@ -7,8 +7,10 @@
 #include "UiFonts.h"
 #include "engine/Guarded.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -26,12 +28,45 @@ TBaseForm::TBaseForm(QWidget* parent) : QMainWindow(parent) {
 
 TBaseForm::~TBaseForm() = default;
 
+namespace {
+
+// Qt's icon in an X tray (its widget class QSystemTrayIconSys) reports a
+// left click as soon as the button goes down; the window is to toggle when
+// the button comes up. This takes the left presses (double-click presses
+// too) away from that icon and reports each left release as the click.
+class TTrayReleases : public QObject {
+public:
+    TTrayReleases(TBaseForm* form) : QObject(form), form_(form) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseButtonRelease)
+            return false;
+        if (!watched->inherits("QSystemTrayIconSys") ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        if (type == QEvent::MouseButtonRelease)
+            Guarded([this] { form_->WMTrayNotify(QSystemTrayIcon::Trigger); });
+        return true;
+    }
+
+private:
+    TBaseForm* form_;
+};
+
+} // namespace
+
 void TBaseForm::FormCreate() {
     // Without a notification area the icon simply does not show; the program
-    // runs on.
+    // runs on, and the icon appears when a notification area does.
     trayIcon_ = new QSystemTrayIcon(AppIcon(), this);
     trayIcon_->setToolTip(QStringLiteral("Tapwright"));
     connect(trayIcon_, &QSystemTrayIcon::activated, this, guarded(this, &TBaseForm::WMTrayNotify));
+    new TTrayReleases(this);
     trayIcon_->show();
     setWindowTitle(QString::fromUtf8(kProductTitle));
 }
@@ -41,33 +76,49 @@ void TBaseForm::FormClose() {
         trayIcon_->hide();
 }
 
-// A left click toggles the window; a double click is two clicks and toggles
-// twice. The other buttons do nothing.
+// A left click (its release) toggles the window; a double click is two
+// clicks and toggles twice, so its own report does nothing more. The other
+// buttons do nothing.
 void TBaseForm::WMTrayNotify(QSystemTrayIcon::ActivationReason reason) {
-    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick)
+    if (reason != QSystemTrayIcon::Trigger)
         return;
-    if (isVisible()) {
+    if (isVisible())
         hide();
-    } else {
-        show();
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    }
+    else
+        ShowRestored();
+}
+
+// Shown again as it was before it was minimised. The state goes first, while
+// the window is still off the screen: mapped as minimised, it would come
+// back as an icon.
+void TBaseForm::ShowRestored() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
 }
 
 void TBaseForm::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
         return;
+    // Without a notification area nothing could bring a hidden window back:
+    // it is minimised as usual then.
+    if (!HasNotificationArea())
+        return;
     // Minimising hides the window instead; done after the state change has
     // been handled, as window managers dislike a hide inside it.
     QTimer::singleShot(0, this, guarded(this, &TBaseForm::HideMinimized));
 }
 
+// Hidden, the window keeps its minimised state until it is shown again
+// (ShowRestored): changing the state now would make the window manager
+// restore a window that is no longer there, and leave its empty frame.
 void TBaseForm::HideMinimized() {
-    if (windowState() & Qt::WindowMinimized) {
+    if (windowState() & Qt::WindowMinimized)
         hide();
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    }
+}
+
+bool TBaseForm::HasNotificationArea() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TBaseForm::LockRadioButtons(QWidget* container, bool lock) {

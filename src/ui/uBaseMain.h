@@ -30,10 +30,16 @@ public:
     // The notification-area icon's mouse message; public so tests can drive it.
     void WMTrayNotify(QSystemTrayIcon::ActivationReason reason);
 
+    // Shows the window, no longer minimised.
+    void ShowRestored();
+
 protected:
     void FormCreate();
     void FormClose();
     void changeEvent(QEvent* e) override;
+    // Whether the desktop shows a notification area now, where the icon can
+    // bring a hidden window back.
+    virtual bool HasNotificationArea() const;
 
 private:
     void m1Click();

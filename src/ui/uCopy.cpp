@@ -55,7 +55,7 @@ void TfmCopy::FormCreate(QObject*) {
     }
     QImage shot = ScreenSnapshot(width, height);
     shot.setDevicePixelRatio(scale);
-    Image1->SetPicture(std::move(shot));
+    Image1->setPicture(std::move(shot));
     // The whole screen, not its work area: the overlay covers panels too.
     setGeometry(QRect(QPoint(0, 0), Image1->size()));
     FCrossX = -1;
@@ -73,9 +73,9 @@ void TfmCopy::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfmCopy::DrawCross(int32_t x, int32_t y) {
-    const QImage& picture = Image1->Picture();
-    Image1->InvertRect(QRect(x, 0, 1, picture.height()));
-    Image1->InvertRect(QRect(0, y, picture.width(), 1));
+    const QImage& picture = Image1->picture();
+    Image1->invertRect(QRect(x, 0, 1, picture.height()));
+    Image1->invertRect(QRect(0, y, picture.width(), 1));
 }
 
 // An outline, right and bottom edges exclusive like the scope; each pixel of
@@ -86,17 +86,20 @@ void TfmCopy::DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int32_t width = right - left, height = bottom - top;
     if (width < 1 || height < 1)
         return;
-    Image1->InvertRect(QRect(left, top, width, 1));
+    Image1->invertRect(QRect(left, top, width, 1));
     if (height > 1)
-        Image1->InvertRect(QRect(left, bottom - 1, width, 1));
+        Image1->invertRect(QRect(left, bottom - 1, width, 1));
     if (height > 2) {
-        Image1->InvertRect(QRect(left, top + 1, 1, height - 2));
+        Image1->invertRect(QRect(left, top + 1, 1, height - 2));
         if (width > 1)
-            Image1->InvertRect(QRect(right - 1, top + 1, 1, height - 2));
+            Image1->invertRect(QRect(right - 1, top + 1, 1, height - 2));
     }
 }
 
+// Once the rectangle is complete, the mouse only lets go of its buttons.
 void TfmCopy::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int32_t X, int32_t Y) {
+    if (completed_)
+        return;
     if (FDragging) {
         DrawRectangle(FStartX, FStartY, FLastX, FLastY);
         DrawRectangle(FStartX, FStartY, X, Y);
@@ -112,11 +115,13 @@ void TfmCopy::Image1MouseMove(QObject*, Qt::KeyboardModifiers, int32_t X, int32_
 
 void TfmCopy::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t X,
                               int32_t Y) {
+    if (completed_)
+        return;
     if (FDragging) {
         FEndX = X;
         FEndY = Y;
         FDragging = false;
-        done(QDialog::Accepted);
+        Complete();
         return;
     }
     FCrossMode = false;
@@ -130,12 +135,30 @@ void TfmCopy::Image1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, 
 
 void TfmCopy::Image1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int32_t X,
                             int32_t Y) {
+    if (completed_) {
+        ReleaseHeld();
+        return;
+    }
     if (!FDragging)
         return;
     FEndX = X;
     FEndY = Y;
     FDragging = false;
-    done(QDialog::Accepted);
+    Complete();
+}
+
+// Closing while a button is still down would end the overlay's hold on the
+// mouse: that button's release would go to the window below. So the overlay
+// stays until every button is up.
+void TfmCopy::Complete() {
+    completed_ = true;
+    setResult(QDialog::Accepted);
+    ReleaseHeld();
+}
+
+void TfmCopy::ReleaseHeld() {
+    if (Image1->HeldButtons() == Qt::NoButton)
+        done(QDialog::Accepted);
 }
 
 } // namespace huetap

@@ -49,6 +49,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Ends the showing with a complete rectangle once no button is held.
+    void Complete();
+    void ReleaseHeld();
+
+    // The rectangle is complete and the overlay waits for the last button
+    // to come up, so that no release of the drag reaches another window.
+    bool completed_ = false;
+
     // Inverting drawing: drawing the same again erases it.
     void DrawCross(int32_t x, int32_t y);
     void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -12,12 +12,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace huetap {
 
@@ -39,7 +42,12 @@ QPushButton* makeButton(QWidget* parent, const QString& text, QRect bounds, bool
         QFont f = SansFont(11);
         f.setBold(true);
         b->setFont(f);
-        b->setStyleSheet(QStringLiteral("color: blue"));
+        // Blue only while enabled: a disabled button keeps the style's
+        // greyed text, so START and STOP show which one works.
+        QPalette palette = b->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::ButtonText, Qt::blue);
+        b->setPalette(palette);
     }
     return b;
 }
@@ -58,15 +66,24 @@ TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     auto* client = new QWidget(this);
-    client->setFixedSize(412, 395);
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     frmDefine = new TfrmDefine(client);
-    frmDefine->setGeometry(8, 2, 401, 348);
-    btnExit = makeButton(client, QStringLiteral("&EXIT"), {283, 358, 117, 29}, false);
+    // The panel's number boxes are as wide as their digits need in the font
+    // the system gives; where that needs more than the panel's 401 pixels,
+    // the panel and the window widen by the difference and the buttons keep
+    // their places from the left, the middle and the right.
+    const int wider = std::max(0, frmDefine->minimumSizeHint().width() - 401);
+    client->setFixedSize(412 + wider, 395);
+    frmDefine->setGeometry(8, 2, 401 + wider, 348);
+    lblHotKeyTaken = new QLabel(frmDefine->GroupBox5);
+    lblHotKeyTaken->setObjectName(QStringLiteral("lblHotKeyTaken"));
+    lblHotKeyTaken->hide();
+    frmDefine->layoutHotKeys->addWidget(lblHotKeyTaken, 2, 0, 1, 3);
+    btnExit = makeButton(client, QStringLiteral("&EXIT"), {283 + wider, 358, 117, 29}, false);
     btnStart = makeButton(client, QStringLiteral("&START"), {10, 358, 117, 29}, true);
-    btnStop = makeButton(client, QStringLiteral("S&TOP"), {146, 358, 117, 29}, true);
+    btnStop = makeButton(client, QStringLiteral("S&TOP"), {146 + wider / 2, 358, 117, 29}, true);
     setTabOrder(frmDefine, btnExit);
     setTabOrder(btnExit, btnStart);
     setTabOrder(btnStart, btnStop);
@@ -120,7 +137,7 @@ bool TMForm::PanelAccepted() {
     const PanelProblem problem = CheckPanel(*frmDefine);
     if (!problem.box)
         return true;
-    show();
+    ShowRestored();
     raise();
     activateWindow();
     problem.box->setFocus();
@@ -138,12 +155,11 @@ bool TMForm::PanelAccepted() {
 void TMForm::btnStopClick() {
     if (FCtrl)
         FCtrl->Stop();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
     frmDefine->plMain->setEnabled(true);
     LockRadioButtons(this, false);
-    show();
+    ShowRestored(); // a minimised window is restored
     raise();
     activateWindow();
     SetCaption(kIdleCaption);
@@ -185,9 +201,26 @@ void TMForm::RegisterHotKeys() {
     HotKeyStartVK = static_cast<uint32_t>(frmDefine->cbHKStart->currentIndex()) + kKeyF1;
     HotKeyStopVK = static_cast<uint32_t>(frmDefine->cbHKStop->currentIndex()) + kKeyF1;
     AtomStart = d.addAtom("HTAPHotKeyStart");
-    d.registerHotKey(AtomStart, kModControl, HotKeyStartVK);
+    const bool startHeld = d.registerHotKey(AtomStart, kModControl, HotKeyStartVK);
     AtomStop = d.addAtom("HTAPHotKeyStop");
-    d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
+    const bool stopHeld = d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
+    // The same key for both is ours already: it does both jobs.
+    const bool stopShared = HotKeyStopVK == HotKeyStartVK && startHeld;
+    ShowTakenHotKeys(startHeld ? 0 : HotKeyStartVK, stopHeld || stopShared ? 0 : HotKeyStopVK);
+}
+
+// Without a word, a taken hotkey would simply do nothing (or start another
+// program's run); a line under the boxes says which, without a box in the way.
+void TMForm::ShowTakenHotKeys(uint32_t startVK, uint32_t stopVK) {
+    QStringList taken;
+    for (uint32_t vk : {startVK, stopVK}) {
+        const QString name = QStringLiteral("Ctrl+F%1").arg(vk - kKeyF1 + 1);
+        if (vk && !taken.contains(name))
+            taken << name;
+    }
+    lblHotKeyTaken->setText(QStringLiteral("In use elsewhere: ") +
+                            taken.join(QStringLiteral(", ")));
+    lblHotKeyTaken->setVisible(!taken.isEmpty());
 }
 
 void TMForm::frmDefinecbHKStartChange() {

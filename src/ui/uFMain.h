@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+class QLabel;
 class QPushButton;
 
 namespace huetap {
@@ -29,6 +30,9 @@ public:
     ~TMForm() override;
 
     TfrmDefine* frmDefine;
+    // Under the hotkey boxes: names a combination that another program holds;
+    // hidden while every registration succeeds.
+    QLabel* lblHotKeyTaken;
     QPushButton* btnExit;
     QPushButton* btnStart;
     QPushButton* btnStop;
@@ -62,6 +66,7 @@ private:
     void HotKeyPressed(int32_t id, uint32_t modifiers, uint32_t vk);
     void KeyPress(QObject* sender, QChar& key);
     QPushButton* CommandButtonFor(QChar key) const;
+    void ShowTakenHotKeys(uint32_t startVK, uint32_t stopVK);
     bool PanelAccepted();
 
     QPointer<QMessageBox> panelMessage_;

@@ -1,13 +1,15 @@
 #include "uFRMDefine.h"
 
+#include "AccessibleNames.h"
 #include "EditText.h"
 #include "FrozenPick.h"
+#include "KeyPreview.h"
+#include "PanelCheck.h"
 #include "ScreenPixel.h"
 #include "engine/Guarded.h"
 #include "engine/uObject.h"
 #include "platform/Desktop.h"
 #include "search/ColorText.h"
-#include "search/IntText.h"
 #include "uCopy.h"
 
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace huetap {
@@ -31,9 +34,21 @@ TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTi
     };
     for (const auto& [spinner, edit] : spinners)
         spinner->setAssociate(edit);
+    NameFrameControls(*this);
     for (QLineEdit* edit : {edSimilar, edStopTimes, edColorL, edColorR, edColorT, edColorB,
                             edIntHour, edIntMinute, edIntSecond, edIntTen})
         edit->installEventFilter(this);
+
+    // Every number shows whole up to its length limit (the count and the
+    // similarity, which have none, up to their spinners' largest values), in
+    // whatever font the system gives for the form's one.
+    const std::pair<QLineEdit*, int> digits[] = {
+        {edSimilar, 3},   {edStopTimes, 5}, {edColorL, 4},  {edColorR, 4},
+        {edColorT, 4},    {edColorB, 4},    {edIntHour, 2}, {edIntMinute, 2},
+        {edIntSecond, 2}, {edIntTen, 1},    {lblRanB, 3},   {lblRanE, 3},
+    };
+    for (const auto& [edit, count] : digits)
+        FitDigits(edit, count);
 
     timerSetPoint->setInterval(10);
     connect(timerSetPoint, &QTimer::timeout, this, guarded(this, &TfrmDefine::timerSetPointTimer));
@@ -51,8 +66,9 @@ void TfrmDefine::edPXKeyPress(QObject*, QChar& Key) {
 
 bool TfrmDefine::eventFilter(QObject* watched, QEvent* event) {
     // Installed on the ten numeric edit boxes only. A key press that carries
-    // several characters at once is dropped whole when any of them is.
-    if (event->type() == QEvent::KeyPress) {
+    // several characters at once is dropped whole when any of them is. Keys
+    // that type nothing (Tab, Delete) go on to the focus handling and the box.
+    if (event->type() == QEvent::KeyPress && !TypesNoCharacter(*static_cast<QKeyEvent*>(event))) {
         for (QChar key : static_cast<QKeyEvent*>(event)->text()) {
             edPXKeyPress(watched, key);
             if (key.isNull())
@@ -63,39 +79,41 @@ bool TfrmDefine::eventFilter(QObject* watched, QEvent* event) {
 }
 
 namespace {
-std::string utf8(const QLineEdit* edit) {
-    return edit->text().toStdString();
-}
 // The job's arithmetic is signed 32-bit on the low 32 bits of each value;
 // unsigned arithmetic gives those bits without overflow.
 uint32_t low32(int64_t value) {
     return static_cast<uint32_t>(value);
 }
+// A 32-bit box's value, which its conversion has kept in range.
+int32_t narrow(int64_t value) {
+    return static_cast<int32_t>(value);
+}
 } // namespace
 
 void TfrmDefine::SaveToObj(TMouseObj& obj) const {
+    PanelReader box(*this);
     obj.FPointMode = 2;
     obj.FStartMode = 0;
     obj.FButton = static_cast<uint8_t>(cbButton->currentIndex());
     obj.FAction = static_cast<uint8_t>(cbClick->currentIndex());
-    const uint32_t hours = low32(StrToInt64(utf8(edIntHour)));
-    const uint32_t minutes = low32(StrToInt64(utf8(edIntMinute)));
-    const uint32_t seconds = low32(StrToInt64(utf8(edIntSecond)));
-    const uint32_t tenths = low32(StrToInt64(utf8(edIntTen)));
+    const uint32_t hours = low32(box.next(PanelBox::IntHour));
+    const uint32_t minutes = low32(box.next(PanelBox::IntMinute));
+    const uint32_t seconds = low32(box.next(PanelBox::IntSecond));
+    const uint32_t tenths = low32(box.next(PanelBox::IntTen));
     obj.FInterval =
         static_cast<int32_t>(hours * 3600000u + minutes * 60000u + seconds * 1000u + tenths * 100u);
     obj.FStopMode = rbStopClick->isChecked() ? 1 : 0;
-    obj.FStopTimes = StrToInt(utf8(edStopTimes));
+    obj.FStopTimes = narrow(box.next(PanelBox::StopTimes));
     obj.FAfterClick = 0;
-    obj.FColor = utf8(edColor);
+    obj.FColor = edColor->text().toStdString();
     obj.FPartScreen = !rbFulll->isChecked();
-    obj.FScopeTop = StrToInt(utf8(edColorT));
-    obj.FScopeBottom = StrToInt(utf8(edColorB));
-    obj.FScopeLeft = StrToInt(utf8(edColorL));
-    obj.FScopeRight = StrToInt(utf8(edColorR));
-    obj.FColorSimilar = StrToInt(utf8(edSimilar));
-    obj.FRandMin = static_cast<int32_t>(low32(StrToInt64(utf8(lblRanB))) * 100u);
-    obj.FRandMax = static_cast<int32_t>(low32(StrToInt64(utf8(lblRanE))) * 1000u);
+    obj.FScopeTop = narrow(box.next(PanelBox::ScopeTop));
+    obj.FScopeBottom = narrow(box.next(PanelBox::ScopeBottom));
+    obj.FScopeLeft = narrow(box.next(PanelBox::ScopeLeft));
+    obj.FScopeRight = narrow(box.next(PanelBox::ScopeRight));
+    obj.FColorSimilar = narrow(box.next(PanelBox::Similar));
+    obj.FRandMin = static_cast<int32_t>(low32(box.next(PanelBox::RandMin)) * 100u);
+    obj.FRandMax = static_cast<int32_t>(low32(box.next(PanelBox::RandMax)) * 1000u);
     obj.FIntervalMode = rbFixInt->isChecked() ? 0 : 1;
 }
 
@@ -167,10 +185,14 @@ void TfrmDefine::Button1Click() {
     desktop().sleepMs(200); // the desktop repaints where the window was
     auto overlay = std::make_unique<TfmCopy>();
     if (overlay->exec() == QDialog::Accepted && self) {
-        SetEditText(edColorT, QString::number(overlay->FStartY));
-        SetEditText(edColorB, QString::number(overlay->FEndY));
-        SetEditText(edColorL, QString::number(overlay->FStartX));
-        SetEditText(edColorR, QString::number(overlay->FEndX));
+        // The two corners, ordered: a scope dragged up or left is the same
+        // rectangle, and the search takes only left <= right, top <= bottom.
+        const auto [top, bottom] = std::minmax(overlay->FStartY, overlay->FEndY);
+        const auto [left, right] = std::minmax(overlay->FStartX, overlay->FEndX);
+        SetEditText(edColorT, QString::number(top));
+        SetEditText(edColorB, QString::number(bottom));
+        SetEditText(edColorL, QString::number(left));
+        SetEditText(edColorR, QString::number(right));
     }
     overlay.reset();
 }

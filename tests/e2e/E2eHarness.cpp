@@ -52,6 +52,14 @@ const QStringList& Child::lines() {
     return lines_;
 }
 
+QProcessEnvironment ProgramEnvironment(const QString& runtimeDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtimeDir);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/huetap-e2e");
+    return env;
+}
+
 QString xdotool(const QStringList& args) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -108,6 +116,22 @@ uint32_t XClient::pixel(QPoint at) const {
 
 bool XClient::selectionOwned(const char* selection) const {
     return XGetSelectionOwner(display_, XInternAtom(display_, selection, False)) != 0;
+}
+
+long XClient::wmState(Window w) const {
+    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long state = 0;
+    if (XGetWindowProperty(display_, w, wmState, 0, 2, False, wmState, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count > 0)
+        state = reinterpret_cast<long*>(data)[0];
+    if (data)
+        XFree(data);
+    return state;
 }
 
 namespace {

@@ -53,6 +53,11 @@ private:
     QStringList lines_;
 };
 
+// The program's environment: this display, a runtime folder of its own, and
+// no D-Bus session, so that its tray icon goes to this display's tray host
+// and never to a desktop's notifier service.
+QProcessEnvironment ProgramEnvironment(const QString& runtimeDir);
+
 // Runs xdotool with `args`, up to 10 s; its stdout, trimmed ("" on failure).
 QString xdotool(const QStringList& args);
 
@@ -72,6 +77,9 @@ public:
     // The screen pixel at (x, y) as 0xRRGGBB.
     uint32_t pixel(QPoint at) const;
     bool selectionOwned(const char* selection) const;
+    // The ICCCM state the window manager gave the window: 1 normal, 3 iconic,
+    // 0 withdrawn or never managed.
+    long wmState(Window w) const;
     // Whether this client may grab Ctrl+`keysym` on the root window in every
     // lock variant, as any program could once no other client holds it.
     bool canGrabCtrlKey(unsigned long keysym) const;

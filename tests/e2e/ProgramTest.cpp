@@ -64,17 +64,6 @@ private:
     std::unique_ptr<Child> trayHost_;
 };
 
-// The program's environment: this display, a runtime folder of its own, and
-// no D-Bus session, so that its tray icon goes to this display's tray host
-// and never to a desktop's notifier service.
-QProcessEnvironment programEnvironment(const QTemporaryDir& runtimeDir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtimeDir.path());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/huetap-e2e");
-    return env;
-}
-
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,8 +72,8 @@ protected:
                                                       QString::number(kTargetAt.y()), "120", "80",
                                                       QString::number(kTargetColour, 16)});
         ASSERT_TRUE(waitFor([&] { return target_->lines().contains("ready"); }));
-        program_ =
-            std::make_unique<Child>(HUETAP_EXE, QStringList{}, programEnvironment(runtimeDir_));
+        program_ = std::make_unique<Child>(HUETAP_EXE, QStringList{},
+                                           ProgramEnvironment(runtimeDir_.path()));
         ASSERT_TRUE(program_->started());
         ASSERT_TRUE(waitFor([&] { return findMainWindow(); })) << "no window " << kIdleTitle;
         ASSERT_TRUE(waitFor([&] { return visible(); }));
@@ -167,7 +156,10 @@ protected:
 
 TEST_F(ProgramTest, StartsWithItsWindowShownAndIdle) {
     EXPECT_EQ(title(), kIdleTitle);
-    EXPECT_EQ(x_.size(main_).width(), 412);
+    // 412 pixels, widened only by what the number boxes' digits need in the
+    // font the system gives (7 pixels with DejaVu Sans).
+    EXPECT_GE(x_.size(main_).width(), 412);
+    EXPECT_LE(x_.size(main_).width(), 412 + 16);
     // The picture of the main window in the documentation comes from here.
     const QString shot = qEnvironmentVariable(
         "HUETAP_SCREENSHOT", QCoreApplication::applicationDirPath() + "/main-window.png");

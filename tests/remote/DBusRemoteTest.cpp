@@ -129,9 +129,9 @@ TEST_P(RemoteRulesTest, SameRulesAsTheHotKeys) {
     if (c.phase != Phase::Idle)
         form->StartClick();
     if (c.phase == Phase::Waiting)
-        timer().Advance(500);
+        timer().advance(500);
     if (c.phase == Phase::Clicking)
-        timer().Fire();
+        timer().fire();
 
     if (channel == Channel::DBus) {
         ASSERT_TRUE(caller.call(c.start ? "Start" : "Stop"));
@@ -143,7 +143,7 @@ TEST_P(RemoteRulesTest, SameRulesAsTheHotKeys) {
     EXPECT_EQ(form->isVisible(), c.visibleAfter);
     EXPECT_EQ(form->btnStop->isEnabled(), c.runsAfter);
     if (c.restarted) {
-        EXPECT_EQ(timer().DueIn(), 1000);
+        EXPECT_EQ(timer().dueIn(), 1000);
     }
     if (c.phase == Phase::Clicking) {
         EXPECT_EQ(form->FCtrl->FRunning, c.runsAfter);

@@ -125,6 +125,38 @@ TEST_P(X11DesktopTest, RectanglePastTheEdgeLeavesTheBytesBeyondUntouched) {
     EXPECT_EQ(buffer.Pixel(23, 17), window.expected(23, 17));
 }
 
+// The lent capture: the part on the screen only, 4-byte pixels top row first
+// where they landed, and a 24-bit capture in between leaves the next lent one
+// right (both share the segment).
+TEST_P(X11DesktopTest, LentCaptureDescribesOnlyThePartOnTheScreen) {
+    ASSERT_TRUE(desktop().lendsPixels());
+    const int32_t w = desktop().screenWidth(), h = desktop().screenHeight();
+    ASSERT_GT(w, 40);
+    TestWindow window(client_, w - 37, h - 23, 37, 23);
+    ASSERT_TRUE(window.shown());
+    for (int round = 0; round < 2; ++round) {
+        ScreenPixels lent;
+        ASSERT_EQ(desktop().captureOnScreen(w - 37, h - 23, 100, 50, lent), CaptureResult::Ok);
+        EXPECT_EQ(lent.left, w - 37);
+        EXPECT_EQ(lent.top, h - 23);
+        ASSERT_EQ(lent.width, 37);
+        ASSERT_EQ(lent.height, 23);
+        ASSERT_EQ(lent.pixelBytes, 4);
+        ASSERT_GE(lent.stride, 4 * 37);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const uint8_t* p = lent.topRow + y * lent.stride + 4 * x;
+                ASSERT_EQ(uint32_t{p[0]} | p[1] << 8 | p[2] << 16, window.expected(x, y))
+                    << x << "," << y;
+            }
+        TBDBitmapData other; // a larger 24-bit capture between the two
+        ASSERT_TRUE(other.CopyFromScreen(0, 0, 0, 0));
+    }
+    ScreenPixels none;
+    EXPECT_EQ(desktop().captureOnScreen(w + 5, 0, 10, 10, none), CaptureResult::Ok);
+    EXPECT_EQ(none.width, 0);
+}
+
 TEST_P(X11DesktopTest, PixelReadsAColourValue) {
     TestWindow window(client_, 10, 12, 3, 2);
     ASSERT_TRUE(window.shown());
@@ -250,7 +282,7 @@ TEST_P(X11NoDisplayTest, GivesNullAndSaysWhy) {
     display.set(GetParam().display);
     session.set(GetParam().session);
     std::string error;
-    EXPECT_FALSE(openX11Desktop(error));
+    EXPECT_FALSE(openX11Desktop(false, error));
     EXPECT_NE(error.find(GetParam().mentions), std::string::npos) << error;
 }
 

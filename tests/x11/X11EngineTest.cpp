@@ -58,7 +58,7 @@ protected:
 
     void SetUp() override {
         std::string error;
-        auto d = openX11Desktop(error);
+        auto d = openX11Desktop(false, error);
         ASSERT_TRUE(d) << error;
         installed_.emplace(std::move(d));
         ReadScreenSize();

@@ -40,6 +40,8 @@ namespace huetap::test {
 namespace {
 
 constexpr unsigned long kDesktopBlue = 0x2E5E7E;
+// What the overlay's inverting flips: the top bit of each channel.
+constexpr uint32_t kFlipped = 0x808080;
 
 // A window manager of our own on the private server, started before the
 // application so that Qt sees it from the start.
@@ -104,7 +106,7 @@ public:
         ASSERT_TRUE(wm_.Start(d)) << "openbox did not start";
         QtApp::SetUp();
         std::string error;
-        auto desk = openX11Desktop(error);
+        auto desk = openX11Desktop(false, error);
         ASSERT_TRUE(desk) << error;
         installed_.emplace(std::move(desk));
         ReadScreenSize();
@@ -219,7 +221,7 @@ TEST_F(X11Overlay, DragGivesThePressAndReleasePointsInScreenPixels) {
         EXPECT_TRUE(a.override_redirect);
         EXPECT_TRUE(OnTopOfTheRoot(overlay.winId()));
         // It shows the screen where the screen was.
-        const QImage& picture = overlay.Image1->Picture();
+        const QImage& picture = overlay.Image1->picture();
         int wrong = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
@@ -231,6 +233,27 @@ TEST_F(X11Overlay, DragGivesThePressAndReleasePointsInScreenPixels) {
                 "mouseup 1");
     });
     EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
+}
+
+// A second button pressed during the drag ends it; the overlay must still
+// hold the mouse until both buttons are up, or their releases land on the
+// window below.
+TEST_F(X11Overlay, NoButtonEventOfTheDragReachesTheWindowBelow) {
+    TestWindow below(X11App::Client(), 60, 60, 400, 300, patternPixel,
+                     ButtonPressMask | ButtonReleaseMask);
+    ASSERT_TRUE(below.shown());
+    Capture([&](TfmCopy& overlay) {
+        Xdotool("mousemove 100 120 mousedown 1 mousemove 300 250 mousedown 3");
+        // The releases come once the overlay has seen the second press.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !overlay.FDragging && overlay.FEndX == 300; }, 10000));
+        QTest::qWait(300);
+        Xdotool("mouseup 3 mouseup 1");
+    });
+    EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
+    XEvent event;
+    EXPECT_FALSE(below.nextEvent(ButtonPressMask | ButtonReleaseMask, event))
+        << (event.type == ButtonRelease ? "release " : "press ") << event.xbutton.button;
 }
 
 // Stands for the application whose screen the user wants clicked.
@@ -262,11 +285,11 @@ TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
 
     Capture([&](TfmCopy& overlay) {
         // The snapshot as shown before the drag, without the crosshair.
-        const QImage before = overlay.Image1->Picture().copy();
+        const QImage before = overlay.Image1->picture().copy();
         const int cx = overlay.FCrossX, cy = overlay.FCrossY;
         auto original = [&](QPoint p) {
             const uint32_t c = before.pixel(p) & 0xFFFFFF;
-            return (p.x() == cx) != (p.y() == cy) ? c ^ 0xFFFFFF : c;
+            return (p.x() == cx) != (p.y() == cy) ? c ^ kFlipped : c;
         };
         Xdotool("mousemove 90 150 mousedown 1 mousemove 330 300");
         ASSERT_TRUE(QTest::qWaitFor(
@@ -275,7 +298,7 @@ TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
         // The outline's pixels reach the screen inverted.
         const QPoint outline[] = {{90, 150}, {200, 150}, {329, 220}, {150, 299}, {90, 250}};
         for (QPoint p : outline) {
-            const uint32_t inverted = original(p) ^ 0xFFFFFF;
+            const uint32_t inverted = original(p) ^ kFlipped;
             EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenRgb(p.x(), p.y()) == inverted; }, 5000))
                 << p.x() << "," << p.y();
         }

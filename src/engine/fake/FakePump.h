@@ -11,10 +11,9 @@ namespace huetap {
 
 class FakePump final : public IMessagePump {
 public:
-    void Post(std::function<void()> message) { waiting_.push_back(std::move(message)); }
+    void post(std::function<void()> message) { waiting_.push_back(std::move(message)); }
     void ProcessMessages() override;
-    int Count() const { return count_; }
-    bool Idle() const { return waiting_.empty(); }
+    int count() const { return count_; }
 
 private:
     std::deque<std::function<void()>> waiting_;

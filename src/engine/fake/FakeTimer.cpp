@@ -14,7 +14,7 @@ FakeTimer::~FakeTimer() {
     --live;
 }
 
-int FakeTimer::LiveCount() {
+int FakeTimer::liveCount() {
     return live;
 }
 
@@ -25,14 +25,14 @@ void FakeTimer::Arm(uint32_t periodMs) {
     ++restarts_;
 }
 
-int64_t FakeTimer::DueIn() const {
+int64_t FakeTimer::dueIn() const {
     return armed_ ? int64_t{period_} - elapsed_ : -1;
 }
 
-void FakeTimer::Advance(int64_t ms) {
+void FakeTimer::advance(int64_t ms) {
     // State is read afresh on every round: the handler may change the timer.
-    while (armed_ && ms >= DueIn()) {
-        ms -= DueIn();
+    while (armed_ && ms >= dueIn()) {
+        ms -= dueIn();
         elapsed_ = 0; // the next period runs from the moment this tick fell due
         if (!Tick())
             return;
@@ -41,10 +41,10 @@ void FakeTimer::Advance(int64_t ms) {
         elapsed_ += ms;
 }
 
-bool FakeTimer::Fire() {
+bool FakeTimer::fire() {
     if (!armed_)
         return false;
-    Advance(DueIn());
+    advance(dueIn());
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A hand-driven timer for tests: time passes only when a test calls Advance()
-// or Fire(), and every tick that falls due is delivered by that call.
+// A hand-driven timer for tests: time passes only when a test calls advance()
+// or fire(), and every tick that falls due is delivered by that call.
 
 #include "engine/Timer.h"
 
@@ -14,16 +14,16 @@ public:
     ~FakeTimer() override;
 
     // Lets `ms` pass; delivers each tick that falls due meanwhile, in order.
-    void Advance(int64_t ms);
+    void advance(int64_t ms);
     // Lets time pass up to the next tick and delivers it; false when no tick
     // will come.
-    bool Fire();
+    bool fire();
     // Milliseconds until the next tick; -1 when no tick will come.
-    int64_t DueIn() const;
+    int64_t dueIn() const;
     // How often the period was started afresh (by a setter, not by a tick).
-    int Restarts() const { return restarts_; }
+    int restarts() const { return restarts_; }
     // Fake timers alive now, to see that their owner freed them.
-    static int LiveCount();
+    static int liveCount();
 
 protected:
     void Arm(uint32_t periodMs) override;

@@ -52,6 +52,40 @@ CaptureResult FakeDesktop::capture(int32_t left, int32_t top, int32_t width, int
     return CaptureResult::Ok;
 }
 
+CaptureResult FakeDesktop::captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                                           ScreenPixels& pixels) {
+    ++captureCount;
+    pixels = {};
+    if (captureFailure_ != CaptureResult::Ok)
+        return captureFailure_;
+    const int32_t x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const int32_t x1 = static_cast<int32_t>(std::min<int64_t>(int64_t{left} + width, width_));
+    const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(int64_t{top} + height, height_));
+    pixels.left = x0;
+    pixels.top = y0;
+    if (x1 <= x0 || y1 <= y0)
+        return CaptureResult::Ok;
+    pixels.width = x1 - x0;
+    pixels.height = y1 - y0;
+    pixels.stride = 4 * static_cast<ptrdiff_t>(pixels.width) + rowPadding_;
+    lent_.resize(static_cast<size_t>(pixels.stride) * pixels.height);
+    for (int32_t y = 0; y < pixels.height; ++y) {
+        uint8_t* row = lent_.data() + y * pixels.stride;
+        for (int32_t x = 0; x < pixels.width; ++x) {
+            const uint32_t c = pixelAt(x0 + x, y0 + y);
+            uint8_t* p = row + 4 * x;
+            p[0] = static_cast<uint8_t>(c >> 16); // blue
+            p[1] = static_cast<uint8_t>(c >> 8);  // green
+            p[2] = static_cast<uint8_t>(c);       // red
+            p[3] = 0xA5;
+        }
+        for (int32_t b = 0; b < rowPadding_; ++b)
+            row[4 * pixels.width + b] = b % 4 == 2 ? 0xFF : 0x00;
+    }
+    pixels.topRow = lent_.data();
+    return CaptureResult::Ok;
+}
+
 uint32_t FakeDesktop::pixel(int32_t x, int32_t y) {
     ++pixelReads;
     return pixelAt(x, y);

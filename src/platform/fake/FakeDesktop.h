@@ -33,6 +33,13 @@ public:
     void fillRect(int32_t left, int32_t top, int32_t width, int32_t height, uint32_t colour);
     uint32_t pixelAt(int32_t x, int32_t y) const;
     void failCapture(CaptureResult r) { captureFailure_ = r; }
+    // Lends captures as 4-byte pixels (blue, green, red, 0xA5) top row first,
+    // as a screen delivers them; `rowPadding` bytes after each row hold the
+    // pixel value $FF0000 (red) over and over.
+    void lendPixels(bool on, int32_t rowPadding = 0) {
+        lends_ = on;
+        rowPadding_ = rowPadding;
+    }
     void holdHotKey(uint32_t modifiers, uint32_t vk); // another program holds it
     // Fires a key press as the desktop would: only a registered combination
     // reaches the handler. Returns whether it did.
@@ -53,6 +60,9 @@ public:
     int32_t screenHeight() override { return height_; }
     CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
                           int32_t lineWidth) override;
+    bool lendsPixels() override { return lends_; }
+    CaptureResult captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                                  ScreenPixels& pixels) override;
     uint32_t pixel(int32_t x, int32_t y) override;
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
@@ -70,6 +80,9 @@ private:
     int32_t height_ = 0;
     std::vector<uint32_t> screen_; // colour values, row-major from the top
     CaptureResult captureFailure_ = CaptureResult::Ok;
+    bool lends_ = false;
+    int32_t rowPadding_ = 0;
+    std::vector<uint8_t> lent_; // kept between captures, as a screen's memory is
     std::map<std::string, int32_t> atoms_;
     std::vector<HotKey> held_;
     HotKeyHandler handler_;

@@ -52,7 +52,7 @@ DesktopChoice chooseDesktop(const SessionProbes& probes) {
     const std::string wayland = probes.env("WAYLAND_DISPLAY");
     std::string x11Error;
     if (wayland.empty()) {
-        choice.desktop = probes.openX11(x11Error);
+        choice.desktop = probes.openX11(false, x11Error);
         choice.kind = choice.desktop ? SessionKind::X11 : SessionKind::None;
         choice.message = choice.desktop ? "" : x11Error + ". " + kNeeds;
         return choice;
@@ -63,7 +63,7 @@ DesktopChoice chooseDesktop(const SessionProbes& probes) {
         choice.kind = SessionKind::Wlroots;
         return choice;
     }
-    choice.desktop = probes.openX11(x11Error);
+    choice.desktop = probes.openX11(true, x11Error);
     choice.kind = choice.desktop ? SessionKind::XWayland : SessionKind::None;
     choice.message = choice.desktop ? why : why + ", and " + x11Error + ". " + kNeeds;
     return choice;

@@ -23,7 +23,8 @@ struct SessionProbes {
     // The interfaces the compositor at WAYLAND_DISPLAY offers; empty when it
     // cannot be reached.
     std::function<std::vector<std::string>()> waylandGlobals;
-    Opener openX11;
+    // The X display; the flag says it is the X side of a Wayland session.
+    std::function<std::unique_ptr<Desktop>(bool throughXWayland, std::string& error)> openX11;
     Opener openWlroots;
 };
 

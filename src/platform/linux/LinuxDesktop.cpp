@@ -21,7 +21,8 @@ std::unique_ptr<Desktop> createPlatformDesktop(std::string& error) {
     DesktopChoice choice = chooseDesktop(probes);
     if (choice.kind == SessionKind::XWayland)
         std::fprintf(stderr, "huetap: using XWayland: %s\n", choice.message.c_str());
-    error = choice.message;
+    else
+        error = choice.message;
     return std::move(choice.desktop);
 }
 

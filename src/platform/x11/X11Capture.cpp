@@ -107,29 +107,68 @@ X11Capture::ImagePtr X11Capture::grab(int x, int y, int width, int height) {
     return useShm_ ? grabShared(x, y, width, height) : grabPlain(x, y, width, height);
 }
 
-CaptureResult X11Capture::capture(int32_t left, int32_t top, int32_t width, int32_t height,
-                                  uint8_t* bits, int32_t lineWidth) {
+// The part of the rectangle on the screen as it is now; false when the
+// screen's size cannot be read.
+bool X11Capture::onScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                          ScreenPixels& part) {
+    part = {};
     int32_t screenWidth = 0, screenHeight = 0;
-    if (!bits || width < 1 || height < 1 || lineWidth < 3 * static_cast<int64_t>(width) ||
-        !connection_.rootSize(screenWidth, screenHeight))
-        return CaptureResult::GrabFailed;
-    // Only the part on the screen is asked for; the rest of `bits` stays.
+    if (width < 1 || height < 1 || !connection_.rootSize(screenWidth, screenHeight))
+        return false;
     const int64_t x0 = std::max<int64_t>(left, 0), y0 = std::max<int64_t>(top, 0);
     const int64_t x1 = std::min<int64_t>(int64_t{left} + width, screenWidth);
     const int64_t y1 = std::min<int64_t>(int64_t{top} + height, screenHeight);
-    if (x0 >= x1 || y0 >= y1)
+    part.left = static_cast<int32_t>(x0);
+    part.top = static_cast<int32_t>(y0);
+    part.width = static_cast<int32_t>(std::max<int64_t>(x1 - x0, 0));
+    part.height = static_cast<int32_t>(std::max<int64_t>(y1 - y0, 0));
+    return true;
+}
+
+CaptureResult X11Capture::capture(int32_t left, int32_t top, int32_t width, int32_t height,
+                                  uint8_t* bits, int32_t lineWidth) {
+    lent_.reset(); // its pixels may live in the segment this capture writes
+    ScreenPixels part;
+    if (!bits || lineWidth < 3 * static_cast<int64_t>(width) ||
+        !onScreen(left, top, width, height, part))
+        return CaptureResult::GrabFailed;
+    // Only the part on the screen is asked for; the rest of `bits` stays.
+    if (part.width == 0 || part.height == 0)
         return CaptureResult::Ok;
-    ImagePtr image = grab(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                          static_cast<int>(y1 - y0));
+    ImagePtr image = grab(part.left, part.top, part.width, part.height);
     if (!image)
         return CaptureResult::GrabFailed;
     // Buffer rows run bottom-up: the top screen row of the grab lands in
-    // buffer row height - 1 - (y0 - top).
-    uint8_t* topRow =
-        bits + (height - 1 - (y0 - top)) * static_cast<ptrdiff_t>(lineWidth) + 3 * (x0 - left);
+    // buffer row height - 1 - (part.top - top).
+    uint8_t* topRow = bits +
+                      (height - 1 - (int64_t{part.top} - top)) * static_cast<ptrdiff_t>(lineWidth) +
+                      3 * (int64_t{part.left} - left);
     return copyImage(*image, topRow, -static_cast<ptrdiff_t>(lineWidth))
                ? CaptureResult::Ok
                : CaptureResult::ExtractFailed;
+}
+
+CaptureResult X11Capture::lend(int32_t left, int32_t top, int32_t width, int32_t height,
+                               ScreenPixels& pixels) {
+    lent_.reset();
+    if (!onScreen(left, top, width, height, pixels))
+        return CaptureResult::GrabFailed;
+    if (pixels.width == 0 || pixels.height == 0)
+        return CaptureResult::Ok;
+    lent_ = grab(pixels.left, pixels.top, pixels.width, pixels.height);
+    if (!lent_)
+        return CaptureResult::GrabFailed;
+    pixels.pixelBytes = 4;
+    if (isBgrx(*lent_)) {
+        pixels.topRow = reinterpret_cast<const uint8_t*>(lent_->data);
+        pixels.stride = lent_->bytes_per_line;
+        return CaptureResult::Ok;
+    }
+    decoded_.resize(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4);
+    pixels.topRow = decoded_.data();
+    pixels.stride = 4 * static_cast<ptrdiff_t>(pixels.width);
+    return decodeImage(*lent_, decoded_.data(), pixels.stride, 4) ? CaptureResult::Ok
+                                                                  : CaptureResult::ExtractFailed;
 }
 
 } // namespace huetap

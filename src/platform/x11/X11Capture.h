@@ -1,7 +1,8 @@
 #pragma once
 // Screen capture from the root window: XShmGetImage into one shared segment
 // that is kept and reused, or XGetImage where shared memory cannot be had;
-// then the pixels go into the rows of a bottom-up 24-bit buffer.
+// then the pixels go into the rows of a bottom-up 24-bit buffer, or are lent
+// where they landed.
 
 #include "X11Connection.h"
 #include "platform/Desktop.h"
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace huetap {
 
@@ -35,6 +37,13 @@ public:
     CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
                           int32_t lineWidth);
 
+    // The on-screen part of the rectangle as 4-byte pixels (blue, green, red,
+    // unused), top row first: the grabbed image itself when the server
+    // delivers that layout, else decoded into memory of our own. Valid until
+    // the next capture.
+    CaptureResult lend(int32_t left, int32_t top, int32_t width, int32_t height,
+                       ScreenPixels& pixels);
+
     bool sharedMemoryInUse() const { return useShm_; }
     int segmentsAllocated() const { return segmentsAllocated_; }
 
@@ -45,11 +54,14 @@ private:
     ImagePtr grabShared(int x, int y, int width, int height);
     ImagePtr grabPlain(int x, int y, int width, int height);
     bool ensureSegment(size_t bytes);
+    bool onScreen(int32_t left, int32_t top, int32_t width, int32_t height, ScreenPixels& part);
 
     const X11Connection& connection_;
     bool useShm_;
     ShmSegmentPtr segment_;
     int segmentsAllocated_ = 0;
+    ImagePtr lent_{nullptr, nullptr}; // the image behind the pixels last lent
+    std::vector<uint8_t> decoded_;    // lent pixels of a layout that had to be decoded
 };
 
 } // namespace huetap

@@ -1,5 +1,7 @@
 #include "X11Connection.h"
 
+#include "X11LostConnection.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +15,7 @@ int untrapped = 0;
 
 int onIoError(Display* display) {
     // Xlib ends the process when this returns; at least say why.
-    std::fprintf(stderr, "huetap: lost the connection to the X display %s\n",
-                 DisplayString(display));
+    reportLostConnection(DisplayString(display));
     return 0;
 }
 
@@ -27,15 +28,24 @@ bool isWaylandWithoutX() {
 } // namespace
 
 // Records an error for the trap that waits for it; Xlib's own handler would
-// end the process instead.
+// end the process instead. Errors of other connections (the window system's)
+// go on to the handler that was there before our traps.
 int recordXError(Display* display, XErrorEvent* event) {
+    bool ours = false;
+    X11ErrorTrap* outermost = nullptr;
     for (X11ErrorTrap* t = activeTrap; t; t = t->outer_) {
-        if (t->display_ == display && event->serial >= t->firstSerial_) {
-            if (t->errorCode_ == 0)
-                t->errorCode_ = event->error_code;
-            return 0;
+        if (t->display_ == display) {
+            if (event->serial >= t->firstSerial_) {
+                if (t->errorCode_ == 0)
+                    t->errorCode_ = event->error_code;
+                return 0;
+            }
+            ours = true;
         }
+        outermost = t;
     }
+    if (!ours && outermost && outermost->previous_ && outermost->previous_ != recordXError)
+        return outermost->previous_(display, event);
     ++untrapped;
     return 0;
 }
@@ -72,7 +82,13 @@ std::unique_ptr<X11Connection> X11Connection::open(std::string& error) {
 X11Connection::X11Connection(DisplayPtr display)
     : display_(std::move(display)), root_(DefaultRootWindow(display_.get())),
       visual_(DefaultVisual(display_.get(), DefaultScreen(display_.get()))),
-      depth_(DefaultDepth(display_.get(), DefaultScreen(display_.get()))) {}
+      depth_(DefaultDepth(display_.get(), DefaultScreen(display_.get()))) {
+    watchConnection(display_.get());
+}
+
+X11Connection::~X11Connection() {
+    unwatchConnection(display_.get());
+}
 
 bool X11Connection::rootSize(int32_t& width, int32_t& height) const {
     Window rootOut;
@@ -87,11 +103,14 @@ bool X11Connection::rootSize(int32_t& width, int32_t& height) const {
 }
 
 X11ErrorTrap::X11ErrorTrap(Display* display)
-    : display_(display), firstSerial_(NextRequest(display)), outer_(activeTrap) {
+    : display_(display), firstSerial_(NextRequest(display)), outer_(activeTrap),
+      previous_(XSetErrorHandler(recordXError)), previousIo_(XSetIOErrorHandler(onIoError)) {
     activeTrap = this;
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
+    XSetIOErrorHandler(previousIo_);
+    XSetErrorHandler(previous_);
     activeTrap = outer_;
 }
 

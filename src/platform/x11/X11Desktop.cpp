@@ -7,7 +7,7 @@ namespace huetap {
 
 X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, X11Options options)
     : connection_(std::move(connection)), capture_(*connection_, options.sharedMemory),
-      input_(*connection_), hotKeys_(*connection_) {}
+      input_(*connection_), hotKeys_(*connection_), throughXWayland_(options.throughXWayland) {}
 
 std::unique_ptr<X11Desktop> X11Desktop::open(X11Options options, std::string& error) {
     auto connection = X11Connection::open(error);
@@ -29,6 +29,11 @@ int32_t X11Desktop::screenHeight() {
 CaptureResult X11Desktop::capture(int32_t left, int32_t top, int32_t width, int32_t height,
                                   uint8_t* bits, int32_t lineWidth) {
     return settled(capture_.capture(left, top, width, height, bits, lineWidth));
+}
+
+CaptureResult X11Desktop::captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                                          ScreenPixels& pixels) {
+    return settled(capture_.lend(left, top, width, height, pixels));
 }
 
 uint32_t X11Desktop::pixel(int32_t x, int32_t y) {
@@ -97,8 +102,12 @@ std::string X11Desktop::qtPlatform() const {
     return "xcb";
 }
 
-std::unique_ptr<Desktop> openX11Desktop(std::string& error) {
-    return X11Desktop::open({}, error);
+bool X11Desktop::throughXWayland() const {
+    return throughXWayland_;
+}
+
+std::unique_ptr<Desktop> openX11Desktop(bool throughXWayland, std::string& error) {
+    return X11Desktop::open({.throughXWayland = throughXWayland}, error);
 }
 
 } // namespace huetap

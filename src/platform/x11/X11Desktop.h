@@ -17,6 +17,8 @@ struct X11Options {
     // Capture through a shared memory segment where the server offers it;
     // false always takes XGetImage.
     bool sharedMemory = true;
+    // The X server is the XWayland of a Wayland session.
+    bool throughXWayland = false;
 };
 
 class X11Desktop : public Desktop {
@@ -35,6 +37,9 @@ public:
     int32_t screenHeight() override;
     CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
                           int32_t lineWidth) override;
+    bool lendsPixels() override { return true; }
+    CaptureResult captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                                  ScreenPixels& pixels) override;
     uint32_t pixel(int32_t x, int32_t y) override;
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
@@ -47,6 +52,7 @@ public:
     int32_t timeOfDayMs() override;
     void sleepMs(int32_t ms) override;
     std::string qtPlatform() const override;
+    bool throughXWayland() const override;
 
 private:
     // Passes a result through after giving queued X events to the hotkeys.
@@ -59,6 +65,7 @@ private:
     X11Capture capture_;
     X11Input input_;
     X11HotKeys hotKeys_;
+    bool throughXWayland_;
 };
 
 } // namespace huetap

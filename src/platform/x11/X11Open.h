@@ -10,6 +10,7 @@
 namespace huetap {
 
 // The desktop of the X display that DISPLAY names, or null with the reason.
-std::unique_ptr<Desktop> openX11Desktop(std::string& error);
+// `throughXWayland`: that display is the X side of a Wayland session.
+std::unique_ptr<Desktop> openX11Desktop(bool throughXWayland, std::string& error);
 
 } // namespace huetap

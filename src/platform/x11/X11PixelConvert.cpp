@@ -95,7 +95,9 @@ struct Channel {
     }
 };
 
-bool copyAnyTrueColour(XImage& image, uint8_t* topRow, ptrdiff_t rowStep) {
+} // namespace
+
+bool decodeImage(XImage& image, uint8_t* topRow, ptrdiff_t rowStep, int pixelBytes) {
     const Channel red(image.red_mask), green(image.green_mask), blue(image.blue_mask);
     if (!red.max || !green.max || !blue.max)
         return false;
@@ -103,19 +105,18 @@ bool copyAnyTrueColour(XImage& image, uint8_t* topRow, ptrdiff_t rowStep) {
         uint8_t* out = topRow + y * rowStep;
         for (int x = 0; x < image.width; ++x) {
             const unsigned long p = XGetPixel(&image, x, y);
-            out[3 * x] = blue(p);
-            out[3 * x + 1] = green(p);
-            out[3 * x + 2] = red(p);
+            uint8_t* o = out + static_cast<ptrdiff_t>(pixelBytes) * x;
+            o[0] = blue(p);
+            o[1] = green(p);
+            o[2] = red(p);
         }
     }
     return true;
 }
 
-} // namespace
-
 bool copyImage(XImage& image, uint8_t* topRow, ptrdiff_t rowStep) {
     if (!isBgrx(image))
-        return copyAnyTrueColour(image, topRow, rowStep);
+        return decodeImage(image, topRow, rowStep, 3);
     const ConvertRowFn convert = bestConvertRow();
     const auto* src = reinterpret_cast<const uint8_t*>(image.data);
     for (int y = 0; y < image.height; ++y)

@@ -30,4 +30,8 @@ bool isBgrx(const XImage& image);
 // False when the image's pixels have no red/green/blue masks to decode.
 bool copyImage(XImage& image, uint8_t* topRow, ptrdiff_t rowStep);
 
+// Decodes any true-colour image pixel by pixel into pixels of `pixelBytes`
+// bytes (3, or 4 with the fourth left as it is), rows as for copyImage.
+bool decodeImage(XImage& image, uint8_t* topRow, ptrdiff_t rowStep, int pixelBytes);
+
 } // namespace huetap

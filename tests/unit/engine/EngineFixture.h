@@ -51,7 +51,6 @@ protected:
     static constexpr int32_t kWidth = 640;
     static constexpr int32_t kHeight = 480;
 
-    // Rows of a table call TearDown(); SetUp(); for a fresh desktop and pump.
     void SetUp() override {
         fake.emplace(kWidth, kHeight, 0xFFFFFFu);
         screen = fake->get();
@@ -73,7 +72,7 @@ protected:
     // Start, then the first wait tick: the job is in the click phase.
     void StartClicking() {
         ctrl->Start(&window);
-        ASSERT_TRUE(timer().Fire());
+        ASSERT_TRUE(timer().fire());
         ASSERT_TRUE(ctrl->FRunning);
     }
     std::vector<uint32_t> ButtonFlags() const {
@@ -92,5 +91,12 @@ protected:
     RecordingWindow window;
     TBaseCtrlPtr ctrl;
 };
+
+// A table of engine cases: each row is its own test with a fresh desktop,
+// pump and job, named by the row's `name`.
+template <typename Row>
+class EngineTable : public EngineTest, public ::testing::WithParamInterface<Row> {};
+
+inline constexpr auto kRowName = [](const auto& row) { return std::string(row.param.name); };
 
 } // namespace huetap

@@ -64,7 +64,7 @@ TEST_F(RandomRun, EveryClickDrawsWithAFreshSeed) {
     EXPECT_EQ(timer().Interval(), RandomInterval(100, 5000, DrawPercent(40)));
     std::set<uint32_t> intervals;
     for (int i = 0; i < 3000; ++i) {
-        timer().Fire();
+        timer().fire();
         intervals.insert(timer().Interval());
     }
     EXPECT_EQ(screen->clockSeed(), 40u + 1 + 3000); // one seed per draw
@@ -78,20 +78,20 @@ TEST_F(RandomRun, NewIntervalRestartsThePeriodAtTheEndOfTheTick) {
     StartClicking();
     for (int i = 0; i < 20; ++i) {
         const uint32_t before = timer().Interval();
-        const int restarts = timer().Restarts();
-        timer().Fire();
-        EXPECT_EQ(timer().DueIn(), int64_t{timer().Interval()});
-        EXPECT_EQ(timer().Restarts() - restarts, timer().Interval() != before ? 1 : 0);
+        const int restarts = timer().restarts();
+        timer().fire();
+        EXPECT_EQ(timer().dueIn(), int64_t{timer().Interval()});
+        EXPECT_EQ(timer().restarts() - restarts, timer().Interval() != before ? 1 : 0);
     }
 }
 
 TEST_F(RandomRun, EqualBoundsNeverRestart) {
     ctrl->FRandMin = ctrl->FRandMax = 700;
     StartClicking();
-    const int restarts = timer().Restarts();
-    timer().Advance(700 * 20);
+    const int restarts = timer().restarts();
+    timer().advance(700 * 20);
     EXPECT_EQ(ctrl->FCount, 20);
-    EXPECT_EQ(timer().Restarts(), restarts);
+    EXPECT_EQ(timer().restarts(), restarts);
     EXPECT_EQ(timer().Interval(), 700u);
 }
 
@@ -108,10 +108,10 @@ TEST_F(RandomRun, DrawOfZeroWithLowerBoundZeroStopsTheTicks) {
     StartClicking();
     EXPECT_EQ(timer().Interval(), 2500u);
     screen->setClockSeed(SeedFor(0));
-    timer().Fire();
+    timer().fire();
     EXPECT_EQ(ctrl->FCount, 1);
-    EXPECT_EQ(timer().DueIn(), -1);
-    timer().Advance(int64_t{1} << 40);
+    EXPECT_EQ(timer().dueIn(), -1);
+    timer().advance(int64_t{1} << 40);
     EXPECT_EQ(ctrl->FCount, 1);
     EXPECT_TRUE(ctrl->FRunning);
 }
@@ -119,15 +119,15 @@ TEST_F(RandomRun, DrawOfZeroWithLowerBoundZeroStopsTheTicks) {
 TEST_F(RandomRun, NegativeIntervalPutsTheNextTickAtTheCap) {
     ctrl->FRandMin = ctrl->FRandMax = -100;
     StartClicking();
-    EXPECT_EQ(timer().DueIn(), 0x7FFFFFFF);
-    timer().Advance(0x7FFFFFFE);
+    EXPECT_EQ(timer().dueIn(), 0x7FFFFFFF);
+    timer().advance(0x7FFFFFFE);
     EXPECT_EQ(ctrl->FCount, 0);
 }
 
 TEST_F(EngineTest, FixedNegativeIntervalPutsTheNextTickAtTheCap) {
     ctrl->FInterval = -1;
     StartClicking();
-    EXPECT_EQ(timer().DueIn(), 0x7FFFFFFF);
+    EXPECT_EQ(timer().dueIn(), 0x7FFFFFFF);
 }
 
 } // namespace

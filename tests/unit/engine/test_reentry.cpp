@@ -19,14 +19,17 @@ struct ReentryTest : EngineTest {
     }
 };
 
+template <typename Row>
+class ReentryTable : public ReentryTest, public ::testing::WithParamInterface<Row> {};
+
 TEST_F(ReentryTest, StopInTheWaitPumpKeepsTheJobStopped) {
     ctrl->Start(&window);
-    pump->Post([&] { ctrl->Stop(); });
-    timer().Fire();
+    pump->post([&] { ctrl->Stop(); });
+    timer().fire();
     EXPECT_FALSE(ctrl->FRunning);
     EXPECT_FALSE(timer().Enabled());
     EXPECT_EQ(ctrl->FCount, 0);
-    timer().Advance(10000);
+    timer().advance(10000);
     EXPECT_TRUE(screen->events.empty());
 }
 
@@ -34,31 +37,31 @@ TEST_F(ReentryTest, StartInTheWaitPumpMakesThisTheFirstTickOfTheNewRun) {
     ctrl->FStartMode = 2;
     ctrl->FStartDelay = 2;
     ctrl->Start(&window);
-    timer().Fire();
+    timer().fire();
     ASSERT_EQ(ctrl->FCount, 1);
-    pump->Post([&] { ctrl->Start(&window); });
-    timer().Fire();
+    pump->post([&] { ctrl->Start(&window); });
+    timer().fire();
     EXPECT_EQ(ctrl->FCount, 1);
     EXPECT_FALSE(ctrl->FRunning);
-    EXPECT_EQ(timer().DueIn(), 1000);
-    timer().Fire();
+    EXPECT_EQ(timer().dueIn(), 1000);
+    timer().fire();
     EXPECT_TRUE(ctrl->FRunning);
 }
 
 TEST_F(ReentryTest, StopThenStartInOnePumpGoesOnAsTheNewRun) {
     ctrl->Start(&window);
-    pump->Post([&] {
+    pump->post([&] {
         ctrl->Stop();
         ctrl->Start(&window);
     });
-    timer().Fire();
+    timer().fire();
     EXPECT_TRUE(ctrl->FRunning);
 }
 
 TEST_F(ReentryTest, StopInTheClickPumpLetsThatTickClickButNoLaterOne) {
     StartClicking();
-    pump->Post([&] { window.btnStopClick(); });
-    timer().Fire();
+    pump->post([&] { window.btnStopClick(); });
+    timer().fire();
     EXPECT_FALSE(screen->events.empty());
     EXPECT_EQ(ctrl->FCount, 1);
     EXPECT_EQ(window.captions, (QStringList{kIdleCaption, TimesCaption(1)}));
@@ -74,16 +77,16 @@ TEST_F(ReentryTest, StartInTheClickPumpGoesBackToWaiting) {
         screen->events.clear();
         auto start = [&] { ctrl->Start(&window); };
         if (pumpNo == 1)
-            pump->Post(start);
+            pump->post(start);
         else
-            pump->Post([&] { pump->Post(start); }); // waits for the second pump
-        timer().Fire();
+            pump->post([&] { pump->post(start); }); // waits for the second pump
+        timer().fire();
         EXPECT_TRUE(screen->events.empty());
         EXPECT_EQ(ctrl->FCount, 0);
         EXPECT_TRUE(ctrl->FRunning); // stays true through the new wait phase
-        EXPECT_EQ(timer().DueIn(), 1000);
-        timer().Fire(); // the wait tick switches again
-        timer().Fire();
+        EXPECT_EQ(timer().dueIn(), 1000);
+        timer().fire(); // the wait tick switches again
+        timer().fire();
         EXPECT_EQ(ctrl->FCount, 1);
         ctrl->Stop();
     }
@@ -93,40 +96,47 @@ TEST_F(ReentryTest, OwnTickFallingDueInsideAPumpIsDropped) {
     ctrl->FPointMode = 2; // absent: the tick pumps twice
     ctrl->FInterval = 100;
     StartClicking();
-    const int before = pump->Count();
-    pump->Post([&] { timer().Advance(350); }); // three ticks fall due
-    timer().Fire();
-    EXPECT_EQ(pump->Count() - before, 2); // no nested tick ran
+    const int before = pump->count();
+    pump->post([&] { timer().advance(350); }); // three ticks fall due
+    timer().fire();
+    EXPECT_EQ(pump->count() - before, 2); // no nested tick ran
     EXPECT_EQ(screen->captureCount, 1);
-    EXPECT_EQ(timer().DueIn(), 50);
+    EXPECT_EQ(timer().dueIn(), 50);
 }
 
-TEST_F(ReentryTest, CloseInsideAPumpFreesTheRunnerAfterTheTick) {
-    for (bool inWaitPhase : {true, false}) {
-        SCOPED_TRACE(inWaitPhase);
-        TearDown();
-        SetUp();
-        const int timersBefore = FakeTimer::LiveCount();
-        gone = false;
-        UseProbe();
-        if (inWaitPhase)
-            ctrl->Start(&window);
-        else
-            StartClicking();
-        FakeTimer& t = timer();
-        bool goneInPump = true;
-        pump->Post([&] {
-            ctrl.reset(); // the window's close
-            goneInPump = gone;
-        });
-        t.Fire(); // the timer is freed during this call
-        EXPECT_FALSE(goneInPump);
-        EXPECT_TRUE(gone);
-        EXPECT_EQ(FakeTimer::LiveCount(), timersBefore);
-        EXPECT_TRUE(screen->events.empty());
-        EXPECT_TRUE(window.captions.isEmpty());
-    }
+struct CloseRow {
+    const char* name;
+    bool inWaitPhase;
+};
+
+using CloseInsideAPump = ReentryTable<CloseRow>;
+
+TEST_P(CloseInsideAPump, FreesTheRunnerAfterTheTick) {
+    const int timersBefore = FakeTimer::liveCount();
+    UseProbe();
+    if (GetParam().inWaitPhase)
+        ctrl->Start(&window);
+    else
+        StartClicking();
+    FakeTimer& t = timer();
+    bool goneInPump = true;
+    pump->post([&] {
+        ctrl.reset(); // the window's close
+        goneInPump = gone;
+    });
+    t.fire(); // the timer is freed during this call
+    EXPECT_FALSE(goneInPump);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(FakeTimer::liveCount(), timersBefore);
+    EXPECT_TRUE(screen->events.empty());
+    EXPECT_TRUE(window.captions.isEmpty());
 }
+
+const CloseRow kCloseRows[] = {
+    {.name = "wait_phase", .inWaitPhase = true},
+    {.name = "click_phase", .inWaitPhase = false},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, CloseInsideAPump, ::testing::ValuesIn(kCloseRows), kRowName);
 
 TEST_F(ReentryTest, ReleaseOutsideATickFreesAtOnce) {
     UseProbe();
@@ -152,48 +162,55 @@ TEST_F(ReentryTest, CloseFromTheStopCallAtTheLimitDrawsNoMore) {
     ctrl->FRandMin = 100;
     ctrl->FRandMax = 5000;
     ctrl->Start(&closing);
-    timer().Fire();
+    timer().fire();
     screen->setClockSeed(500);
-    timer().Fire();
+    timer().fire();
     EXPECT_TRUE(gone);
     EXPECT_EQ(closing.stops, 1);
     EXPECT_EQ(screen->clockSeed(), 500u); // no interval drawn after the close
 }
 
-TEST_F(ReentryTest, ErrorsEndTheTickAndTheRunGoesOn) {
-    struct Case {
-        const char* what;
-        uint8_t pointMode;
-        const char* color;
-        const char* imageData;
-    };
-    const Case cases[] = {
-        {"colour text that names no colour", 2, "clNope", ""},
-        {"image data that base64 refuses", 3, "clBlack", "QUJ"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        screen->setPixel(5, 5, 0);
-        ctrl->FPointMode = c.pointMode;
-        ctrl->FColor = c.color;
-        ctrl->FImageData = c.imageData;
-        ctrl->FInterval = 100;
-        StartClicking();
-        EXPECT_NO_THROW(timer().Advance(500));
-        EXPECT_TRUE(screen->events.empty());
-        EXPECT_EQ(ctrl->FCount, 0);
-        EXPECT_EQ(ctrl->FImage, nullptr);
-        EXPECT_EQ(screen->captureCount, 0);
-        EXPECT_EQ(timer().DueIn(), 100);
+struct ErrorRow {
+    const char* name;
+    uint8_t pointMode;
+    const char* color;
+    const char* imageData;
+};
 
-        ctrl->FPointMode = 2;
-        ctrl->FColor = "clBlack";
-        timer().Advance(100);
-        EXPECT_EQ(ctrl->FCount, 1);
-    }
+using ErrorsInATick = ReentryTable<ErrorRow>;
+
+TEST_P(ErrorsInATick, EndTheTickAndTheRunGoesOn) {
+    const ErrorRow& c = GetParam();
+    screen->setPixel(5, 5, 0);
+    ctrl->FPointMode = c.pointMode;
+    ctrl->FColor = c.color;
+    ctrl->FImageData = c.imageData;
+    ctrl->FInterval = 100;
+    StartClicking();
+    EXPECT_NO_THROW(timer().advance(500));
+    EXPECT_TRUE(screen->events.empty());
+    EXPECT_EQ(ctrl->FCount, 0);
+    EXPECT_EQ(ctrl->FImage, nullptr);
+    EXPECT_EQ(screen->captureCount, 0);
+    EXPECT_EQ(timer().dueIn(), 100);
+
+    ctrl->FPointMode = 2;
+    ctrl->FColor = "clBlack";
+    timer().advance(100);
+    EXPECT_EQ(ctrl->FCount, 1);
 }
+
+const ErrorRow kErrorRows[] = {
+    {.name = "colour_text_that_names_no_colour",
+     .pointMode = 2,
+     .color = "clNope",
+     .imageData = ""},
+    {.name = "image_data_that_base64_refuses",
+     .pointMode = 3,
+     .color = "clBlack",
+     .imageData = "QUJ"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, ErrorsInATick, ::testing::ValuesIn(kErrorRows), kRowName);
 
 } // namespace
 } // namespace huetap

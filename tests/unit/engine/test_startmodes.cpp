@@ -36,7 +36,7 @@ struct StartModeTest : EngineTest {
     // that switched, or 0.
     int TicksToSwitch(int limit) {
         for (int tick = 1; tick <= limit; ++tick) {
-            timer().Fire();
+            timer().fire();
             if (ctrl->FRunning)
                 return tick;
         }
@@ -49,13 +49,13 @@ TEST_F(StartModeTest, TimeOfDayStartsOnceItIsReached) {
     ctrl->FStartTime = "12:00:02";
     screen->setTimeOfDayMs(kNoon);
     ctrl->Start(&window);
-    timer().Fire();
+    timer().fire();
     screen->setTimeOfDayMs(kNoon + 1999);
-    timer().Fire();
+    timer().fire();
     EXPECT_FALSE(ctrl->FRunning);
     EXPECT_EQ(ctrl->FCount, 2);
     screen->setTimeOfDayMs(kNoon + 2000);
-    timer().Fire();
+    timer().fire();
     EXPECT_TRUE(ctrl->FRunning);
 }
 
@@ -76,7 +76,7 @@ TEST_F(StartModeTest, UnreadableTimeKeepsWaitingUntilStopped) {
     ctrl->Start(&window);
     EXPECT_EQ(TicksToSwitch(5), 0);
     EXPECT_EQ(ctrl->FCount, 5); // each tick counted before its error
-    EXPECT_EQ(timer().DueIn(), 1000);
+    EXPECT_EQ(timer().dueIn(), 1000);
     ctrl->FStartTime = "1:00";
     EXPECT_EQ(TicksToSwitch(1), 1);
 }

@@ -22,13 +22,13 @@ struct TimerTest : ::testing::Test {
 };
 
 TEST_F(TimerTest, TicksEveryPeriod) {
-    timer.Advance(99);
+    timer.advance(99);
     EXPECT_EQ(ticks, 0);
-    timer.Advance(1);
+    timer.advance(1);
     EXPECT_EQ(ticks, 1);
-    timer.Advance(250);
+    timer.advance(250);
     EXPECT_EQ(ticks, 3);
-    EXPECT_EQ(timer.DueIn(), 50);
+    EXPECT_EQ(timer.dueIn(), 50);
 }
 
 TEST_F(TimerTest, NewValueOrHandlerRestartsThePeriodSameValueDoesNot) {
@@ -54,11 +54,11 @@ TEST_F(TimerTest, NewValueOrHandlerRestartsThePeriodSameValueDoesNot) {
         FakeTimer t;
         t.SetInterval(100);
         t.SetOnTimer([] {});
-        t.Advance(40);
-        const int restarts = t.Restarts();
+        t.advance(40);
+        const int restarts = t.restarts();
         step.set(t);
-        EXPECT_EQ(t.DueIn(), step.dueAfter);
-        EXPECT_EQ(t.Restarts() > restarts, step.dueAfter != 60);
+        EXPECT_EQ(t.dueIn(), step.dueAfter);
+        EXPECT_EQ(t.restarts() > restarts, step.dueAfter != 60);
     }
 }
 
@@ -74,9 +74,9 @@ TEST_F(TimerTest, NoTickWhenIntervalZeroDisabledOrNoHandler) {
         timer.SetEnabled(true);
         timer.SetOnTimer([this] { ++ticks; });
         stop(timer);
-        EXPECT_EQ(timer.DueIn(), -1);
-        EXPECT_FALSE(timer.Fire());
-        timer.Advance(int64_t{1} << 40);
+        EXPECT_EQ(timer.dueIn(), -1);
+        EXPECT_FALSE(timer.fire());
+        timer.advance(int64_t{1} << 40);
         EXPECT_EQ(ticks, 0);
     }
 }
@@ -84,10 +84,10 @@ TEST_F(TimerTest, NoTickWhenIntervalZeroDisabledOrNoHandler) {
 TEST_F(TimerTest, NegativeIntervalWaitsForTheCapNeverFiresAtOnce) {
     timer.SetInterval(static_cast<uint32_t>(-5));
     EXPECT_EQ(timer.Interval(), 0xFFFFFFFBu);
-    EXPECT_EQ(timer.DueIn(), 0x7FFFFFFF);
-    timer.Advance(0x7FFFFFFE);
+    EXPECT_EQ(timer.dueIn(), 0x7FFFFFFF);
+    timer.advance(0x7FFFFFFE);
     EXPECT_EQ(ticks, 0);
-    timer.Advance(1);
+    timer.advance(1);
     EXPECT_EQ(ticks, 1);
 }
 
@@ -98,14 +98,14 @@ TEST_F(TimerTest, TickFallingDueInsideTheHandlerIsDropped) {
         ++ticks;
         deepest = std::max(deepest, ++depth);
         if (ticks == 1)
-            timer.Advance(250); // two periods pass inside the handler
+            timer.advance(250); // two periods pass inside the handler
         --depth;
     });
-    timer.Fire();
+    timer.fire();
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(deepest, 1);
-    EXPECT_EQ(timer.DueIn(), 50); // the period ran on meanwhile
-    timer.Advance(50);
+    EXPECT_EQ(timer.dueIn(), 50); // the period ran on meanwhile
+    timer.advance(50);
     EXPECT_EQ(ticks, 2);
 }
 
@@ -114,23 +114,23 @@ TEST_F(TimerTest, ExceptionEndsTheTickOnly) {
         ++ticks;
         throw std::runtime_error("tick failed");
     });
-    EXPECT_NO_THROW(timer.Advance(300));
+    EXPECT_NO_THROW(timer.advance(300));
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(timer.Running());
 }
 
 TEST(FakeTimerLife, HandlerMayFreeItsTimer) {
     auto* timer = new FakeTimer;
-    const int live = FakeTimer::LiveCount();
+    const int live = FakeTimer::liveCount();
     int ticks = 0;
     timer->SetInterval(10);
     timer->SetOnTimer([&] {
         ++ticks;
         delete timer;
     });
-    timer->Advance(100); // stops touching the timer once it is gone
+    timer->advance(100); // stops touching the timer once it is gone
     EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(FakeTimer::LiveCount(), live - 1);
+    EXPECT_EQ(FakeTimer::liveCount(), live - 1);
 }
 
 TEST(Guarded, RunsTheCallAndDropsWhatItThrows) {

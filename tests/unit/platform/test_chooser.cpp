@@ -50,8 +50,9 @@ protected:
             askedCompositor_ = true;
             return c.globals;
         };
-        probes.openX11 = [&](std::string& error) -> std::unique_ptr<Desktop> {
+        probes.openX11 = [&](bool throughXWayland, std::string& error) -> std::unique_ptr<Desktop> {
             triedX11_ = true;
+            askedForXWayland_ = throughXWayland;
             const std::string display = probes.env("DISPLAY");
             if (!display.empty() && c.x11Opens)
                 return std::make_unique<FakeDesktop>(kX11Width, 10);
@@ -70,6 +71,7 @@ protected:
 
     bool askedCompositor_ = false;
     bool triedX11_ = false;
+    bool askedForXWayland_ = false;
     bool triedWlroots_ = false;
 };
 
@@ -102,6 +104,10 @@ TEST_P(ChooserTest, PicksTheBackendOrSaysWhy) {
     EXPECT_EQ(askedCompositor_, c.asksCompositor);
     EXPECT_EQ(triedWlroots_, c.triesWlroots);
     EXPECT_EQ(triedX11_, c.triesX11);
+    // The X desktop knows it is the X side of a Wayland session.
+    const auto wayland = c.env.find("WAYLAND_DISPLAY");
+    const bool waylandSession = wayland != c.env.end() && !wayland->second.empty();
+    EXPECT_EQ(askedForXWayland_, c.triesX11 && waylandSession);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,12 +1,11 @@
 // Every fast path against the plain loops, on random and adversarial input.
+#include "GuardedBytes.h"
 #include "SearchTestUtil.h"
 #include "search/Reference.h"
 #include "search/ScanKernels.h"
+#include "search/SearchDetail.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -30,28 +29,6 @@ std::string pathName(const testing::TestParamInfo<Path>& info) {
     return scan::KernelsFor(info.param).name;
 }
 
-// Bytes between two inaccessible pages, so that a read before the first or
-// after the last byte faults.
-class Guarded {
-public:
-    explicit Guarded(size_t bytes) {
-        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        span_ = ((bytes + page_ - 1) / page_ + 2) * page_;
-        base_ = static_cast<uint8_t*>(
-            mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        mprotect(base_, page_, PROT_NONE);
-        mprotect(base_ + span_ - page_, page_, PROT_NONE);
-        bytes_ = bytes;
-    }
-    ~Guarded() { munmap(base_, span_); }
-    uint8_t* atEnd() { return base_ + span_ - page_ - bytes_; } // ends at the upper guard
-    uint8_t* atStart() { return base_ + page_; }                // starts at the lower guard
-
-private:
-    uint8_t* base_;
-    size_t page_, span_, bytes_;
-};
-
 // Draws pixels from a few byte values, so that exact hits, near hits and
 // colour bytes that straddle two pixels all occur often.
 struct Draw {
@@ -70,6 +47,15 @@ struct Draw {
     int32_t below(int32_t n) { return n > 0 ? static_cast<int32_t>(rng() % n) : 0; }
 };
 
+// The pixels of a 3-byte run as 4-byte pixels with a fourth byte of no
+// meaning, drawn like the others.
+void widen(const uint8_t* run, int32_t count, uint8_t* wide, Draw& d) {
+    for (int32_t k = 0; k < count; ++k) {
+        std::copy(run + 3 * k, run + 3 * k + 3, wide + 4 * k);
+        wide[4 * k + 3] = d.byte();
+    }
+}
+
 class Kernels : public testing::TestWithParam<Path> {};
 
 // Runs of every length up to 200 pixels, wedged against a guard page, one to
@@ -82,10 +68,12 @@ TEST_P(Kernels, AgreeWithThePlainKernelsAndStayInsideTheRuns) {
         std::vector<std::unique_ptr<Guarded>> pages;
         for (int q = 0; q <= scan::kMaxProbes; ++q)
             pages.push_back(std::make_unique<Guarded>(3 * count));
+        Guarded widePage(4 * count);
         for (bool atEnd : {true, false}) {
             uint8_t* runs[scan::kMaxProbes + 1];
             for (int q = 0; q <= scan::kMaxProbes; ++q)
                 runs[q] = atEnd ? pages[q]->atEnd() : pages[q]->atStart();
+            uint8_t* wide = atEnd ? widePage.atEnd() : widePage.atStart();
             for (int trial = 0; trial < 16; ++trial) {
                 const int n = 1 + trial % scan::kMaxProbes;
                 scan::Probe probes[scan::kMaxProbes];
@@ -105,10 +93,13 @@ TEST_P(Kernels, AgreeWithThePlainKernelsAndStayInsideTheRuns) {
                 SCOPED_TRACE(testing::Message() << "count " << count << " trial " << trial);
                 EXPECT_EQ(fast.findEqual(probes, n, count), plain.findEqual(probes, n, count));
                 EXPECT_EQ(fast.findNear(probes, n, count, l), plain.findNear(probes, n, count, l));
+                widen(runs[0], count, wide, d);
                 for (const scan::Limits* limits : {&l, static_cast<const scan::Limits*>(nullptr)}) {
                     const scan::ColorProbe color = scan::ColorProbeOf(probes[0].pixel, limits);
-                    EXPECT_EQ(fast.findColor(color, runs[0], count),
-                              plain.findColor(color, runs[0], count));
+                    const int32_t want = plain.findColor(color, runs[0], count);
+                    EXPECT_EQ(fast.findColor(color, runs[0], count), want);
+                    EXPECT_EQ(plain.findColor4(color, wide, count), want);
+                    EXPECT_EQ(fast.findColor4(color, wide, count), want);
                 }
                 EXPECT_EQ(fast.allNear(runs[0], other, count, l),
                           plain.allNear(runs[0], other, count, l));
@@ -122,7 +113,8 @@ TEST_P(Kernels, AgreeWithThePlainKernelsAndStayInsideTheRuns) {
 TEST_P(Kernels, FindTheOnlyHitWhereverItIs) {
     const scan::Kernels& fast = scan::KernelsFor(GetParam());
     for (int32_t count : {1, 10, 11, 16, 17, 19, 31, 32, 33, 35, 43, 64, 67, 100}) {
-        Guarded g(3 * count), h(3 * count);
+        Guarded g(3 * count), h(3 * count), w(4 * count);
+        uint8_t* wide = w.atStart();
         uint8_t* run = g.atEnd();
         uint8_t* second = h.atStart();
         std::fill(second, second + 3 * count, 0x44);
@@ -142,6 +134,12 @@ TEST_P(Kernels, FindTheOnlyHitWhereverItIs) {
             EXPECT_EQ(fast.findColor(scan::ColorProbeOf(0x112233, nullptr), run, count), at);
             EXPECT_EQ(fast.findColor(scan::ColorProbeOf(0x112230, &within), run, count), at);
             EXPECT_EQ(fast.findColor(scan::ColorProbeOf(0x112230, &short_), run, count), -1);
+            for (int32_t k = 0; k < count; ++k) // the fourth byte spells the colour's blue
+                std::copy(run + 3 * k, run + 3 * k + 3, wide + 4 * k), wide[4 * k + 3] = 0x33;
+            EXPECT_EQ(fast.findColor4(scan::ColorProbeOf(0x112233, nullptr), wide, count), at);
+            EXPECT_EQ(fast.findColor4(scan::ColorProbeOf(0x112230, &within), wide, count), at);
+            EXPECT_EQ(fast.findColor4(scan::ColorProbeOf(0x112230, &short_), wide, count), -1);
+            EXPECT_EQ(fast.findColor4(scan::ColorProbeOf(0x221133, nullptr), wide, count), -1);
             const scan::Probe two[2] = {one, {second, 0x444444}};
             EXPECT_EQ(fast.findEqual(two, 2, count), at);
             second[3 * at + 2] = 0x45; // the second probe fails at the first hit
@@ -158,7 +156,7 @@ TEST_P(Kernels, FindTheOnlyHitWhereverItIs) {
 TEST_P(Kernels, ByteComparesAgreeForEveryValueAndLimit) {
     const scan::Kernels& fast = scan::KernelsFor(GetParam());
     const scan::Kernels& plain = scan::kScalar;
-    std::vector<uint8_t> rising(3 * 256), falling(3 * 256);
+    std::vector<uint8_t> rising(3 * 256), falling(3 * 256), rising4(4 * 256), falling4(4 * 256);
     for (int channel = 0; channel < 3; ++channel)
         for (int value = 0; value < 256; ++value) {
             const int shift = 8 * channel;
@@ -168,6 +166,10 @@ TEST_P(Kernels, ByteComparesAgreeForEveryValueAndLimit) {
                     const auto own = static_cast<uint8_t>(pixel >> (8 * c));
                     rising[3 * k + c] = c == channel ? static_cast<uint8_t>(k) : own;
                     falling[3 * k + c] = c == channel ? static_cast<uint8_t>(255 - k) : own;
+                    rising4[4 * k + c] = rising[3 * k + c];
+                    falling4[4 * k + c] = falling[3 * k + c];
+                    rising4[4 * k + 3] = static_cast<uint8_t>(k); // of no meaning
+                    falling4[4 * k + 3] = static_cast<uint8_t>(255 - k);
                 }
             for (int limit = -1; limit < 256; ++limit) {
                 uint8_t bytes[3] = {};
@@ -175,12 +177,15 @@ TEST_P(Kernels, ByteComparesAgreeForEveryValueAndLimit) {
                 const scan::Limits l{bytes[0], bytes[1], bytes[2]};
                 const scan::ColorProbe probe = scan::ColorProbeOf(pixel, limit < 0 ? nullptr : &l);
                 for (const auto* run : {&rising, &falling}) {
+                    const auto* run4 = run == &rising ? &rising4 : &falling4;
                     const int32_t want = plain.findColor(probe, run->data(), 256);
                     const int32_t got = fast.findColor(probe, run->data(), 256);
-                    if (got != want) // one report per failing case, not 100 000
+                    const int32_t got4 = fast.findColor4(probe, run4->data(), 256);
+                    const int32_t plain4 = plain.findColor4(probe, run4->data(), 256);
+                    if (got != want || got4 != want || plain4 != want) // one report per case
                         FAIL() << "channel " << channel << " value " << value << " limit " << limit
-                               << (run == &rising ? " rising: " : " falling: ") << got
-                               << " instead of " << want;
+                               << (run == &rising ? " rising: " : " falling: ") << got << ", "
+                               << got4 << " and " << plain4 << " instead of " << want;
                 }
             }
         }
@@ -270,6 +275,68 @@ TEST_P(Searches, ColourSearchesAgree) {
         }
 }
 
+// The picture of a buffer as a screen lends it: 4-byte pixels whose fourth
+// byte is drawn, top row first, each row followed by `padding` bytes that
+// spell `spelled` as 4-byte pixels.
+std::vector<uint8_t> lentCopy(const TBDBitmapData& b, int32_t padding, uint32_t spelled, Draw& d) {
+    const ptrdiff_t stride = 4 * static_cast<ptrdiff_t>(b.Width()) + padding;
+    std::vector<uint8_t> lent(static_cast<size_t>(stride) * b.Height());
+    for (int32_t y = 0; y < b.Height(); ++y) {
+        uint8_t* row = lent.data() + y * stride;
+        widen(b.Row(y), b.Width(), row, d);
+        for (int32_t g = 0; g < padding; ++g)
+            row[4 * b.Width() + g] = static_cast<uint8_t>(spelled >> (8 * (g % 4)));
+    }
+    return lent;
+}
+
+// The colour search over lent pixels (packed rows, which are searched as one
+// run, and padded ones) answers as the plain loops do over the same picture.
+TEST_P(Searches, ColourSearchesOfLentPixelsAgree) {
+    Draw d(7);
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    for (int32_t w = 1; w <= 40; ++w)
+        for (int32_t h : {1, 2, 3, 7})
+            sizes.push_back({w, h});
+    sizes.insert(sizes.end(), {{63, 5}, {64, 5}, {65, 5}, {257, 3}, {1920, 2}, {2048, 600}});
+    for (auto [w, h] : sizes) {
+        TBDBitmapData b;
+        randomBuffer(b, w, h, d);
+        // Several runs of packed rows (512 rows a run at this width), with
+        // hits of a colour the draw never makes in the second run only.
+        const bool tall = h >= 600;
+        if (tall)
+            for (auto [x, y] : {std::pair{5, 599}, {2047, 520}, {0, 513}, {2047, 512}})
+                b.SetPixel(x, y, 0x7F7F7F);
+        for (int32_t padding : {0, 4, 12}) {
+            const uint32_t spelled = tall ? 0x7F7F7F : d.pixel();
+            const std::vector<uint8_t> lent = lentCopy(b, padding, spelled, d);
+            const detail::PixelRect r{lent.data(), 4 * static_cast<ptrdiff_t>(w) + padding, w, h,
+                                      4};
+            for (int trial = 0; trial < (tall ? 4 : 12); ++trial) {
+                const uint32_t c = trial == 0 || tall ? spelled : d.pixel();
+                const TBDTolerance t = tall ? TBDTolerance{0, 0, 0} : d.tolerance();
+                SCOPED_TRACE(testing::Message() << w << "x" << h << " padding " << padding
+                                                << " colour " << std::hex << c);
+                EXPECT_EQ(
+                    run([&](int32_t& x, int32_t& y) {
+                        return detail::FindColorIn(r, scan::ColorProbeOf(c, nullptr), x, y);
+                    }),
+                    run([&](int32_t& x, int32_t& y) { return reference::FindColor(b, c, x, y); }));
+                scan::Limits limits;
+                const Found similar =
+                    detail::LimitsOf(t, limits) ? run([&](int32_t& x, int32_t& y) {
+                        return detail::FindColorIn(r, scan::ColorProbeOf(c, &limits), x, y);
+                    })
+                                                : Found{false, -1, -1};
+                EXPECT_EQ(similar, run([&](int32_t& x, int32_t& y) {
+                              return reference::FindColorSimilar(b, c, t, x, y);
+                          }));
+            }
+        }
+    }
+}
+
 // One pixel of the colour at every place of buffers of widths 1 to 17 (every
 // fill width), and tall enough to span several row blocks.
 TEST_P(Searches, ColourAtEveryPlaceIsFoundThere) {
@@ -288,9 +355,15 @@ TEST_P(Searches, ColourAtEveryPlaceIsFoundThere) {
                 b.SetPixel(x, y, 0x123455);
             }
     }
-    TBDBitmapData tall; // 5 rows a block at this width
-    test::fillSolid(tall, 4000, 40, 0);
-    for (auto [x, y] : {std::pair{3999, 39}, {0, 20}, {3999, 19}, {0, 5}, {3999, 4}, {7, 0}}) {
+    const int32_t block = detail::BlockRows(12000); // rows of a block at width 4000
+    TBDBitmapData tall;
+    test::fillSolid(tall, 4000, 3 * block, 0);
+    for (auto [x, y] : {std::pair{3999, 3 * block - 1},
+                        {0, 2 * block},
+                        {3999, 2 * block - 1},
+                        {0, block},
+                        {3999, block - 1},
+                        {7, 0}}) {
         tall.SetPixel(x, y, 0xFFFFFF);
         int32_t fx, fy;
         EXPECT_TRUE(tall.FindColor(0xFFFFFF, fx, fy));
@@ -416,9 +489,8 @@ TEST_P(Searches, ImageAtEveryPlaceIsFoundThere) {
         }
 }
 
-// Copies of an image across several row blocks (5 rows a block at this
-// width): the smallest row wins over a copy further left, in the same block
-// and across blocks.
+// Copies of an image across several row blocks: the smallest row wins over
+// a copy further left, in the same block and across blocks.
 TEST_P(Searches, SmallestRowWinsAcrossRowBlocks) {
     Draw d(5);
     TBDBitmapData img;
@@ -426,12 +498,13 @@ TEST_P(Searches, SmallestRowWinsAcrossRowBlocks) {
     for (int32_t j = 0; j < 3; ++j)
         for (int32_t i = 0; i < 6; ++i)
             img.SetPixel(i, j, d.pixel() | 0x000300); // never the background
+    const int32_t k = detail::BlockRows(12000);       // rows of a block at width 4000
     const std::vector<std::pair<int32_t, int32_t>> places[] = {
-        {{3990, 2}, {0, 3}},   {{2000, 6}, {5, 9}},  {{3994, 4}, {0, 5}},
-        {{0, 27}, {3994, 26}}, {{23, 14}, {10, 14}}, {{3994, 0}, {3993, 3}}};
+        {{3990, k - 3}, {0, k - 2}},         {{2000, k + 1}, {5, k + 4}}, {{3994, k - 1}, {0, k}},
+        {{0, 2 * k + 2}, {3994, 2 * k + 1}}, {{23, k + 9}, {10, k + 9}},  {{3994, 0}, {3993, 3}}};
     for (const auto& placed : places) {
         TBDBitmapData b;
-        test::fillSolid(b, 4000, 30, 0);
+        test::fillSolid(b, 4000, 2 * k + 8, 0);
         for (auto [x, y] : placed)
             plant(b, img, x, y);
         auto want = *std::min_element(placed.begin(), placed.end(), [](auto p, auto q) {

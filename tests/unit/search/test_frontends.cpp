@@ -22,14 +22,28 @@ struct ColorCase {
 
 class ColorPoint : public FrontEnds, public testing::WithParamInterface<ColorCase> {};
 
+// The capture paths a desktop may offer: a 24-bit buffer, or its own 4-byte
+// pixels lent where they landed, rows packed or padded.
+struct Path {
+    const char* name;
+    bool lends;
+    int32_t rowPadding;
+};
+constexpr Path kPaths[] = {{"buffer", false, 0}, {"lent", true, 0}, {"lent_padded", true, 12}};
+
 TEST_P(ColorPoint, AnswersTheScreenPointOfTheFirstPixel) {
     const ColorCase c = GetParam();
     for (auto [x, y] : c.at)
         screen->setPixel(x, y, c.colour);
-    ScreenPoint p{7, 7};
-    FindColorPoint(c.text, c.left, c.top, c.right, c.bottom, c.similarity, p);
-    EXPECT_EQ(p, c.want) << p.x << "," << p.y;
-    EXPECT_EQ(screen->captureCount, 1);
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        screen->lendPixels(path.lends, path.rowPadding);
+        screen->captureCount = 0;
+        ScreenPoint p{7, 7};
+        FindColorPoint(c.text, c.left, c.top, c.right, c.bottom, c.similarity, p);
+        EXPECT_EQ(p, c.want) << p.x << "," << p.y;
+        EXPECT_EQ(screen->captureCount, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,6 +202,12 @@ TEST_F(FrontEnds, BadColourTextRaisesBeforeAnyCapture) {
 
 TEST_F(FrontEnds, FailedCaptureAnswersNoPoint) {
     for (auto r : {CaptureResult::GrabFailed, CaptureResult::ExtractFailed}) {
+        screen->lendPixels(true);
+        ScreenPoint lent;
+        screen->failCapture(r);
+        FindColorPoint("$00F0F0F0", 0, 0, 10, 10, 100, lent);
+        EXPECT_EQ(lent, (ScreenPoint{-1, -1}));
+        screen->lendPixels(false);
         screen->failCapture(r);
         ScreenPoint p;
         FindColorPoint("$00F0F0F0", 0, 0, 10, 10, 100, p);
@@ -267,6 +287,110 @@ TEST_F(ImagePoint, TheImageStaysAsItWas) {
     FindImagePoint(&img, 0, 0, 50, 50, 80, p);
     EXPECT_EQ(std::vector<uint8_t>(img.Bits(), img.Bits() + img.Size()), before);
     EXPECT_EQ(img.KeyColor(), -1);
+}
+
+// Pixels that are not on the screen never match, whatever an earlier capture
+// left in the memory a buffer reuses: a search covers only the part of its
+// rectangle on the screen as it is at the time.
+struct OffScreenCase {
+    const char* name;
+    Path path;
+    bool image;       // FindImagePoint with a 10 x 10 red square; else FindColorPoint "clRed"
+    int32_t shrinkTo; // the screen's new size before the second search; 0: unchanged
+    int32_t left, top, right, bottom; // the second search
+};
+
+class OffScreen : public testing::TestWithParam<OffScreenCase> {
+protected:
+    static constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0x0000FF;
+    void SetUp() override {
+        auto d = std::make_unique<FakeDesktop>(100, 100, kWhite);
+        screen = d.get();
+        setDesktop(std::move(d));
+        ReadScreenSize();
+        test::fillSolid(square, 10, 10, SwapRB(kRed));
+    }
+    void TearDown() override { setDesktop(nullptr); }
+    ScreenPoint find(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        ScreenPoint p;
+        if (GetParam().image)
+            FindImagePoint(&square, left, top, right, bottom, 100, p);
+        else
+            FindColorPoint("clRed", left, top, right, bottom, 100, p);
+        return p;
+    }
+    FakeDesktop* screen = nullptr;
+    TBDBitmapData square;
+};
+
+TEST_P(OffScreen, PixelsBeyondTheScreenNeverMatch) {
+    const OffScreenCase c = GetParam();
+    screen->lendPixels(c.path.lends, c.path.rowPadding);
+    screen->fillRect(90, 0, 10, 10, kRed);
+    const ScreenPoint first = c.image ? ScreenPoint{95, 5} : ScreenPoint{90, 0};
+    EXPECT_EQ(find(0, 0, 100, 100), first); // the whole screen, red at its right edge
+    if (c.shrinkTo > 0)
+        screen->resize(c.shrinkTo, c.shrinkTo, kWhite);
+    else
+        screen->fillRect(90, 0, 10, 10, kWhite);
+    const ScreenPoint p = find(c.left, c.top, c.right, c.bottom);
+    EXPECT_EQ(p, (ScreenPoint{-1, -1})) << p.x << "," << p.y;
+    // Still found where it is on the screen, in screen coordinates.
+    screen->fillRect(60, 30, 10, 10, kRed);
+    EXPECT_EQ(find(c.left, c.top, c.right, c.bottom),
+              c.image ? (ScreenPoint{65, 35}) : (ScreenPoint{60, 30}));
+}
+
+constexpr Path kBuffer = kPaths[0], kLent = kPaths[1], kLentPadded = kPaths[2];
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OffScreen,
+    testing::Values(
+        OffScreenCase{"colour_past_the_right_edge", kBuffer, false, 0, 50, 0, 150, 100},
+        OffScreenCase{"colour_past_the_right_edge_lent", kLent, false, 0, 50, 0, 150, 100},
+        OffScreenCase{"colour_past_the_bottom_edge", kBuffer, false, 0, 0, 0, 100, 150},
+        OffScreenCase{"colour_past_both_edges_lent", kLentPadded, false, 0, 50, 20, 150, 120},
+        OffScreenCase{"image_past_the_right_edge", kBuffer, true, 0, 50, 0, 150, 100},
+        OffScreenCase{"image_past_the_right_edge_lent", kLent, true, 0, 50, 0, 150, 100},
+        OffScreenCase{"colour_on_a_shrunk_screen", kBuffer, false, 80, 0, 0, 100, 100},
+        OffScreenCase{"colour_on_a_shrunk_screen_lent", kLent, false, 80, 0, 0, 100, 100},
+        OffScreenCase{"image_on_a_shrunk_screen", kBuffer, true, 80, 0, 0, 100, 100},
+        OffScreenCase{"image_on_a_shrunk_screen_lent", kLentPadded, true, 80, 0, 0, 100, 100}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// An image that reaches past the screen's edge does not fit the part of the
+// rectangle on the screen: it is not found, even where the part on the
+// screen matches.
+TEST_F(FrontEnds, AnImageMustFitOnTheScreen) {
+    TBDBitmapData img;
+    test::fillSolid(img, 10, 4, 0x0000FF);
+    screen->fillRect(1915, 100, 5, 4, 0xFF0000);
+    for (const Path& path : kPaths) {
+        screen->lendPixels(path.lends, path.rowPadding);
+        ScreenPoint p;
+        FindImagePoint(&img, 1900, 0, 2000, 300, 100, p);
+        EXPECT_EQ(p, (ScreenPoint{-1, -1})) << path.name;
+        FindImagePoint(&img, 1900, 0, 2000, 300, 0, p); // every pixel passes
+        EXPECT_EQ(p, (ScreenPoint{1905, 2})) << path.name;
+    }
+}
+
+// A scope wholly beyond a screen that shrank finds nothing, not even with a
+// similarity that every pixel meets.
+TEST_F(FrontEnds, AScopeBeyondAShrunkScreenFindsNothing) {
+    screen->resize(800, 600, 0);
+    for (const Path& path : kPaths) {
+        screen->lendPixels(path.lends, path.rowPadding);
+        ScreenPoint p;
+        FindColorPoint("clBlack", 900, 700, 1000, 800, 0, p);
+        EXPECT_EQ(p, (ScreenPoint{-1, -1})) << path.name;
+        FindColorPoint("clBlack", 0, 0, 1024, 768, 100, p); // the default scope
+        EXPECT_EQ(p, (ScreenPoint{0, 0})) << path.name;
+        screen->fillRect(0, 0, 800, 600, 0xFFFFFF);
+        FindColorPoint("clBlack", 0, 0, 1024, 768, 100, p);
+        EXPECT_EQ(p, (ScreenPoint{-1, -1})) << path.name;
+        screen->fillRect(0, 0, 800, 600, 0);
+    }
 }
 
 } // namespace

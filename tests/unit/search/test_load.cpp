@@ -68,6 +68,7 @@ std::vector<BadFile> badFiles() {
         {"negative height (top-down)", bmpFile({.width = 2, .height = -2}, kTwoByTwo)},
         {"negative width", bmpFile({.width = -2, .height = 2}, kTwoByTwo)},
         {"size beyond 32 bits", bmpFile({.width = 100000, .height = 100000}, {})},
+        {"row beyond 32 bits, no rows", bmpFile({.width = 805307392, .height = 0}, {})},
         {"most negative size", bmpFile({.width = INT32_MIN, .height = INT32_MIN}, {})},
     };
 }
@@ -99,19 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadBadFormat, testing::ValuesIn(badFiles()), []
     return n;
 });
 
-TEST(LoadFromStream, CutShortPixelsKeepTheNewSizeAndKeyColour) {
-    std::vector<uint8_t> bytes = bmpFile({.width = 3, .height = 2}, std::vector<uint8_t>(24, 7));
-    bytes.resize(bytes.size() - 1);
-    TMemoryStream s(bytes);
-    TBDBitmapData b;
-    EXPECT_FALSE(b.LoadFromStream(&s, 0x0A0B0C));
-    EXPECT_EQ(b.Error(), "读取的数据不完整！");
-    EXPECT_EQ(b.Width(), 3);
-    EXPECT_EQ(b.Height(), 2);
-    EXPECT_EQ(b.KeyColor(), 0x0A0B0C);
-    EXPECT_EQ(b.Pixel(0, 1), 0x070707u); // bytes that arrived are kept
-}
-
 // The pixel array starts where bfOffBits says; the bytes between the header
 // and it are read and dropped, never taken for pixels.
 TEST(LoadFromStream, PixelsAreReadFromTheHeadersOffset) {
@@ -125,15 +113,64 @@ TEST(LoadFromStream, PixelsAreReadFromTheHeadersOffset) {
     }
 }
 
-TEST(LoadFromStream, OffsetBeyondTheStreamIsAShortRead) {
-    std::vector<uint8_t> bytes = bmpFile({.offBits = 54, .width = 2, .height = 2}, kTwoByTwo);
-    test::putLe(bytes, 10, 200, 4);
-    TMemoryStream s(bytes);
-    TBDBitmapData b;
-    EXPECT_FALSE(b.LoadFromStream(&s, -1));
-    EXPECT_EQ(b.Error(), "读取的数据不完整！");
-    EXPECT_EQ(b.Width(), 2);
+std::vector<BadFile> shortFiles() {
+    std::vector<uint8_t> oneByteShort =
+        bmpFile({.width = 3, .height = 2}, std::vector<uint8_t>(24, 7));
+    oneByteShort.pop_back();
+    std::vector<uint8_t> farOffset = bmpFile({.width = 2, .height = 2}, kTwoByTwo);
+    test::putLe(farOffset, 10, 200, 4);
+    // 30000 x 20000 pixels claimed by a file of 200 bytes: 1.8 GB.
+    std::vector<uint8_t> huge = bmpFile({.width = 30000, .height = 20000}, {});
+    huge.resize(200, 0x5A);
+    std::vector<uint8_t> hugeAfterGap =
+        bmpFile({.offBits = 60, .width = 30000, .height = 20000}, {});
+    hugeAfterGap.resize(80);
+    return {
+        {"one pixel byte short", oneByteShort},
+        {"offset beyond the stream", farOffset},
+        {"1_8 GB claimed by 200 bytes", huge},
+        {"1_8 GB claimed after a gap", hugeAfterGap},
+        {"no pixel bytes at all", bmpFile({.width = 1, .height = 1}, {})},
+    };
 }
+
+class LoadShortStream : public testing::TestWithParam<BadFile> {};
+
+// The header is checked against what the stream still holds before any
+// memory is reserved: the buffer has no pixels afterwards, keeps its memory
+// for the next load and takes the new key colour.
+TEST_P(LoadShortStream, FailsWithoutReservingWhatTheStreamCannotDeliver) {
+    TMemoryStream good(bmpFile({.width = 2, .height = 2}, kTwoByTwo));
+    TBDBitmapData b;
+    ASSERT_TRUE(b.LoadFromStream(&good, 0x0000FF));
+    const uint8_t* bits = b.Bits();
+    const int32_t capacity = b.Capacity();
+
+    TMemoryStream s(GetParam().bytes);
+    EXPECT_FALSE(b.LoadFromStream(&s, 0x0A0B0C));
+    EXPECT_EQ(b.Error(), "读取的数据不完整！");
+    EXPECT_EQ(b.KeyColor(), 0x0A0B0C);
+    EXPECT_EQ(b.Width(), 0);
+    EXPECT_EQ(b.Height(), 0);
+    EXPECT_EQ(b.Size(), 0);
+    EXPECT_EQ(b.Capacity(), capacity);
+    EXPECT_EQ(b.Bits(), bits);
+
+    // The kept memory serves the next picture that fits in it.
+    TMemoryStream again(bmpFile({.width = 2, .height = 2}, kTwoByTwo));
+    ASSERT_TRUE(b.LoadFromStream(&again, -1));
+    EXPECT_EQ(b.Bits(), bits);
+    EXPECT_EQ(b.Pixel(1, 0), 0x161514u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoadShortStream, testing::ValuesIn(shortFiles()),
+                         [](const auto& row) {
+                             std::string n = row.param.name;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
 
 TEST(LoadFromStream, EmptyPictureLoads) {
     TMemoryStream s(bmpFile({.width = 0, .height = 0}, {}));

@@ -33,6 +33,10 @@ inline QRgb ScreenRgb(uint32_t colour) {
     return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
+// What the overlay's inverting flips in a pixel: the top bit of each channel,
+// so that every colour, mid-grey too, changes visibly.
+constexpr QRgb kFlipped = 0x00808080;
+
 // Which pixels the overlay should show inverted.
 using Inverted = std::function<bool(int32_t x, int32_t y)>;
 
@@ -57,12 +61,12 @@ inline Inverted OutlineOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 // Compares the whole picture with the patterned screen; returns a failure
 // naming the first pixel that differs.
 inline ::testing::AssertionResult PictureIs(const TfmCopy& overlay, const Inverted& inverted) {
-    const QImage& picture = overlay.Image1->Picture();
+    const QImage& picture = overlay.Image1->picture();
     for (int32_t y = 0; y < picture.height(); ++y)
         for (int32_t x = 0; x < picture.width(); ++x) {
             QRgb want = ScreenRgb(PatternColour(x, y));
             if (inverted(x, y))
-                want ^= 0x00FFFFFF;
+                want ^= kFlipped;
             if (picture.pixel(x, y) != want)
                 return ::testing::AssertionFailure()
                        << "pixel " << x << "," << y << (inverted(x, y) ? " not" : "")

@@ -15,9 +15,18 @@ using namespace huetap;
 
 namespace {
 
+// The desktop's notification area is the test's to say.
 class BaseForm : public TBaseForm {
 public:
-    BaseForm() { FormCreate(); }
+    explicit BaseForm(bool notificationArea = true) : notificationArea_(notificationArea) {
+        FormCreate();
+    }
+
+protected:
+    bool HasNotificationArea() const override { return notificationArea_; }
+
+private:
+    bool notificationArea_;
 };
 
 // Records the URLs that the desktop would open.
@@ -76,7 +85,9 @@ TEST(BaseForm, TrayLeftClickTogglesAndOtherButtonsDoNothing) {
         bool toggles;
     } cases[] = {
         {QSystemTrayIcon::Trigger, true},
-        {QSystemTrayIcon::DoubleClick, true},
+        // A double click also comes as two clicks, each a Trigger: its own
+        // report toggling too would leave the window the other way round.
+        {QSystemTrayIcon::DoubleClick, false},
         {QSystemTrayIcon::Context, false},
         {QSystemTrayIcon::MiddleClick, false},
     };
@@ -98,6 +109,17 @@ TEST(BaseForm, MinimisingHidesAndTheTrayBringsItBackNotMinimised) {
     form.WMTrayNotify(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
+}
+
+// Without a notification area nothing could bring a hidden window back.
+TEST(BaseForm, WithoutANotificationAreaMinimisingMinimises) {
+    BaseForm form(false);
+    form.show();
+    form.setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
 }
 
 TEST(BaseForm, HelpOpensTheHomePage) {

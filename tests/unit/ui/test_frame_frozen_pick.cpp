@@ -68,7 +68,7 @@ TEST_F(FrozenPickUp, PictureShowsTheScreenFullScreen) {
     EXPECT_TRUE(picking());
     EXPECT_TRUE(pick()->isVisible());
     EXPECT_TRUE(pick()->windowState() & Qt::WindowFullScreen);
-    const QImage& shot = pick()->Image1->Picture();
+    const QImage& shot = pick()->Image1->picture();
     EXPECT_EQ(shot.size(), QSize(1024, 768));
     EXPECT_EQ(shot.pixel(31, 41), qRgb(0xFF, 0, 0));
     EXPECT_EQ(shot.pixel(29, 41), qRgb(0xA6, 0xCA, 0xF0));

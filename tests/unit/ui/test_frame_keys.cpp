@@ -2,6 +2,7 @@
 
 #include "FrameTestApp.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +66,39 @@ TEST_F(KeyFilter, EditingKeysStillWork) {
     QSignalSpy returns(edit, &QLineEdit::returnPressed);
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(returns.count(), 1);
+}
+
+// The keys that move the focus or edit, with the texts X gives them, pass
+// the filter of every numeric box, so the window can be used from the
+// keyboard: Tab leaves each box forward, Shift+Tab comes back to it.
+TEST_F(KeyFilter, TabLeavesEveryNumericBoxAndDeleteEdits) {
+    QWidget window;
+    frame->setParent(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* boxes[] = {frame->edSimilar, frame->edStopTimes, frame->edColorL,
+                          frame->edColorR,  frame->edColorT,    frame->edColorB,
+                          frame->edIntHour, frame->edIntMinute, frame->edIntSecond,
+                          frame->edIntTen};
+    for (QLineEdit* box : boxes) {
+        const std::string name = box->objectName().toStdString();
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box) << name;
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Tab, "\t", {});
+        QWidget* next = QApplication::focusWidget();
+        EXPECT_NE(next, box) << name << ": Tab stays";
+        EXPECT_TRUE(next && frame->isAncestorOf(next)) << name;
+        if (next)
+            QTest::sendKeyEvent(QTest::Click, next, Qt::Key_Backtab, "\t", Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), box) << name << ": Shift+Tab does not come back";
+
+        box->setText("1");
+        box->setCursorPosition(0);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Delete, QString(QChar(127)), {});
+        EXPECT_EQ(box->text(), "") << name << ": Delete";
+    }
+    frame->setParent(nullptr);
 }
 
 TEST_F(KeyFilter, ControlCharactersAreDropped) {

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace huetap::test {
@@ -162,6 +164,63 @@ TEST_F(Looks, LengthLimitsAndReadOnlyBoxes) {
     EXPECT_TRUE(frame->edColor->isReadOnly());
 }
 
+// Whether the box shows `text` whole in its own font: with the cursor after
+// the last digit the text has not scrolled out on the left.
+bool showsWhole(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->setText(text);
+    box->setCursorPosition(text.size());
+    box->repaint(); // the box scrolls its text when it paints
+    const int end = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    box->setCursorPosition(0);
+    box->repaint();
+    const int start = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    return end - start == box->fontMetrics().horizontalAdvance(text);
+}
+
+TEST_F(Looks, EveryNumericBoxShowsItsLongestNumberWhole) {
+    ApplyMainWindowSettings(*frame);
+    frame->resize(std::max(401, frame->minimumSizeHint().width()), 348);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const std::pair<QLineEdit*, int> boxes[] = {
+        {frame->edSimilar, 3}, {frame->edStopTimes, 5}, {frame->edColorL, 4},
+        {frame->edColorR, 4},  {frame->edColorT, 4},    {frame->edColorB, 4},
+        {frame->edIntHour, 2}, {frame->edIntMinute, 2}, {frame->edIntSecond, 2},
+        {frame->edIntTen, 1},  {frame->lblRanB, 3},     {frame->lblRanE, 3},
+    };
+    for (const auto& [box, digits] : boxes) {
+        const QFontMetrics metrics(box->font());
+        QChar widest = u'0';
+        for (char16_t d = u'0'; d <= u'9'; ++d)
+            if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest))
+                widest = QChar(d);
+        const std::string name = box->objectName().toStdString();
+        EXPECT_TRUE(showsWhole(box, QString(digits, widest))) << name;
+        if (box == frame->edStopTimes) {
+            EXPECT_TRUE(showsWhole(box, "32766")) << name;
+        }
+    }
+    EXPECT_LE(frame->minimumSizeHint().height(), 348);
+}
+
+// The main window gives the panel at least the room its contents need,
+// however wide the font's digits are, and keeps the buttons under it.
+TEST(MainWindowLooks, ThePanelGetsTheRoomItNeeds) {
+    FakeDesktopScope fake;
+    {
+        TMainForm form;
+        TfrmDefine* panel = form.frmDefine;
+        EXPECT_GE(panel->width(), 401);
+        EXPECT_GE(panel->width(), panel->minimumSizeHint().width());
+        EXPECT_EQ(panel->geometry().topLeft(), QPoint(8, 2));
+        EXPECT_EQ(panel->height(), 348);
+        const QWidget* client = form.centralWidget();
+        EXPECT_EQ(client->width(), panel->width() + 11);
+        EXPECT_EQ(form.btnExit->geometry().right(), panel->geometry().right() - 9);
+    }
+}
+
 TEST_F(Looks, RadioButtonsStartSelected) {
     EXPECT_TRUE(frame->rbFulll->isChecked());
     EXPECT_TRUE(frame->rbStopOrder->isChecked());
@@ -216,9 +275,8 @@ bool hasBlue(const QImage& image, const QRect& logical) {
 TEST_F(Looks, PictureFitsTheMainWindowAndShowsTheBlueParts) {
     ApplyMainWindowSettings(*frame);
     const QSize needed = frame->minimumSizeHint();
-    EXPECT_LE(needed.width(), 401);
     EXPECT_LE(needed.height(), 348);
-    frame->resize(401, 348);
+    frame->resize(std::max(401, needed.width()), 348);
     const QImage image = frame->grab().toImage();
 
     const QRect line(frame->Shape1->mapTo(frame.get(), QPoint(0, 0)), frame->Shape1->size());

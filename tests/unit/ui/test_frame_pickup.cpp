@@ -178,6 +178,26 @@ TEST_F(PickUp, KeysWithoutCharacterDoNotEndIt) {
     EXPECT_TRUE(picking());
 }
 
+// X gives these keys a text, although they type nothing on the screen.
+TEST_F(PickUp, KeysThatTypeNothingDoNotEndItWhateverTheirText) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        QString text;
+        Qt::KeyboardModifiers mods;
+    };
+    const Case cases[] = {
+        {"Delete", Qt::Key_Delete, QString(QChar(127)), {}},
+        {"Tab", Qt::Key_Tab, "\t", {}},
+        {"Shift+Tab", Qt::Key_Backtab, "\t", Qt::ShiftModifier},
+    };
+    for (const Case& c : cases) {
+        start();
+        type(c.key, c.text, c.mods);
+        EXPECT_TRUE(picking()) << c.name;
+    }
+}
+
 TEST_F(PickUp, TabAndAltCombinationsDoNotEndIt) {
     start();
     type(Qt::Key_Tab, "\t");

@@ -182,46 +182,50 @@ TEST_F(SaveToObjTest, TypedBeyondTheSpinnerRangeReachesTheJob) {
     EXPECT_EQ(job.FColorSimilar, 250);
 }
 
-struct FailCase {
+struct FailRow {
+    const char* name;
     const char* box;
     const char* text;
-    int step;
+    int step; // the step that throws
 };
 
-TEST_F(SaveToObjTest, BadBoxFailsAtItsStepAfterWritingTheEarlierFields) {
+class BadBoxFails : public FrameTest, public ::testing::WithParamInterface<FailRow> {};
+
+TEST_P(BadBoxFails, AtItsStepAfterWritingTheEarlierFields) {
+    const FailRow& c = GetParam();
     TMouseObj reference;
     fillSentinels(reference);
     frame->SaveToObj(reference);
     TMouseObj sentinel;
     fillSentinels(sentinel);
 
-    const FailCase cases[] = {
-        {"edIntHour", "", 5},
-        {"edIntTen", "x", 5},
-        {"edStopTimes", "", 7},
-        {"edStopTimes", "2147483648", 7},
-        {"edColorT", "", 11},
-        {"edColorB", "7 ", 12},
-        {"edColorL", "1a", 13},
-        {"edColorR", "", 14},
-        {"edSimilar", "2147483648", 15},
-        {"lblRanB", "a", 16},
-        {"lblRanE", "5s", 17},
-    };
-    for (const FailCase& c : cases) {
-        TfrmDefine f;
-        f.findChild<QLineEdit*>(c.box)->setText(c.text);
-        TMouseObj job;
-        fillSentinels(job);
-        EXPECT_THROW(f.SaveToObj(job), EConvertError) << c.box;
-        for (const Field& field : fields()) {
-            const TMouseObj& expected = field.step < c.step ? reference : sentinel;
-            EXPECT_EQ(field.value(job), field.value(expected))
-                << c.box << " \"" << c.text << "\": " << field.name;
-        }
-        expectUnwrittenKept(job);
+    TfrmDefine f;
+    f.findChild<QLineEdit*>(c.box)->setText(c.text);
+    TMouseObj job;
+    fillSentinels(job);
+    EXPECT_THROW(f.SaveToObj(job), EConvertError);
+    for (const Field& field : fields()) {
+        const TMouseObj& expected = field.step < c.step ? reference : sentinel;
+        EXPECT_EQ(field.value(job), field.value(expected)) << field.name;
     }
+    expectUnwrittenKept(job);
 }
+
+const FailRow kFailRows[] = {
+    {.name = "hours_empty", .box = "edIntHour", .text = "", .step = 5},
+    {.name = "tenths_letter", .box = "edIntTen", .text = "x", .step = 5},
+    {.name = "stop_times_empty", .box = "edStopTimes", .text = "", .step = 7},
+    {.name = "stop_times_beyond_32_bits", .box = "edStopTimes", .text = "2147483648", .step = 7},
+    {.name = "top_empty", .box = "edColorT", .text = "", .step = 11},
+    {.name = "bottom_trailing_blank", .box = "edColorB", .text = "7 ", .step = 12},
+    {.name = "left_trailing_letter", .box = "edColorL", .text = "1a", .step = 13},
+    {.name = "right_empty", .box = "edColorR", .text = "", .step = 14},
+    {.name = "similar_beyond_32_bits", .box = "edSimilar", .text = "2147483648", .step = 15},
+    {.name = "random_lower_letter", .box = "lblRanB", .text = "a", .step = 16},
+    {.name = "random_upper_unit", .box = "lblRanE", .text = "5s", .step = 17},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, BadBoxFails, ::testing::ValuesIn(kFailRows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace huetap::test

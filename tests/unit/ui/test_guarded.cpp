@@ -100,7 +100,7 @@ class GuardedKind : public ::testing::TestWithParam<KindRow> {};
 
 TEST_P(GuardedKind, AThrowEndsTheHandlerAndTheNextEventIsHandled) {
     Rig rig;
-    rig.image->SetPicture(QImage(20, 20, QImage::Format_RGB32));
+    rig.image->setPicture(QImage(20, 20, QImage::Format_RGB32));
     rig.window.show();
     Probe probe;
     GetParam().wire(rig, probe);

@@ -3,8 +3,10 @@
 // close sequence, the button letters.
 #include "engine/fake/FakePump.h"
 #include "engine/fake/FakeTimer.h"
+#include "engine/uObject.h"
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
+#include "search/IntText.h"
 #include "ui/TUpDown.h"
 #include "ui/uFRMDefine.h"
 #include "ui/uMain2.h"
@@ -12,12 +14,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 using namespace huetap;
 
@@ -61,7 +68,7 @@ protected:
     void startClicking() {
         frame->edIntSecond->setText("1");
         form->btnStart->click();
-        timer().Fire();
+        timer().fire();
         ASSERT_TRUE(form->FCtrl->FRunning);
     }
 
@@ -96,9 +103,9 @@ TEST_F(MainFormTest, StartHidesAndRunsStopBringsTheWindowBack) {
     expectRunning();
     EXPECT_EQ(form->FCtrl->FInterval, 10000);
 
-    timer().Fire(); // the wait tick switches
+    timer().fire(); // the wait tick switches
     EXPECT_EQ(form->windowTitle(), kRunning);
-    timer().Fire(); // the first click
+    timer().fire(); // the first click
     EXPECT_EQ(form->windowTitle(), "Huetap 2.6.4   times:1");
     EXPECT_EQ(screen->cursor, (ScreenPoint{30, 40}));
 
@@ -113,51 +120,92 @@ TEST_F(MainFormTest, ClickLimitEndsTheRunAndRestoresTheWindow) {
     frame->rbStopClick->setChecked(true);
     frame->edStopTimes->setText("2");
     startClicking();
-    timer().Fire();
+    timer().fire();
     EXPECT_FALSE(form->isVisible());
-    timer().Fire();
+    timer().fire();
     EXPECT_TRUE(form->isVisible());
     expectIdle();
     EXPECT_EQ(form->FCtrl->FCount, 2);
 }
 
-TEST_F(MainFormTest, HotKeyRules) {
-    struct Case {
-        const char* what;
-        uint32_t modifiers, vk;
-        int phase; // 0 idle, 1 waiting, 2 clicking
-        bool runsAfter, visibleAfter;
-    } cases[] = {
-        {"Ctrl+F2 idle starts", kModControl, kF2, 0, true, false},
-        {"Ctrl+F2 while waiting restarts", kModControl, kF2, 1, true, false},
-        {"Ctrl+F2 while clicking does nothing", kModControl, kF2, 2, true, false},
-        {"Ctrl+F3 while clicking stops", kModControl, kF3, 2, false, true},
-        {"Ctrl+F3 idle shows the window", kModControl, kF3, 0, false, true},
-        {"Ctrl+Shift+F2 does nothing", kModControl | kModShift, kF2, 0, false, false},
-        {"F2 alone does nothing", 0, kF2, 0, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        form->btnStopClick();
-        form->hide();
-        if (c.phase >= 1)
-            form->StartClick();
-        if (c.phase == 1)
-            timer().Advance(500);
-        if (c.phase == 2)
-            timer().Fire();
-        form->WMHotKey(c.modifiers, c.vk);
-        const bool runs = form->FCtrl->FTimer && timer().Enabled();
-        EXPECT_EQ(runs, c.runsAfter);
-        EXPECT_EQ(form->isVisible(), c.visibleAfter);
-        if (c.phase == 1) { // restarted: a whole second to the next wait tick
-            EXPECT_EQ(timer().DueIn(), 1000);
-        }
-        if (c.phase == 2) {
-            EXPECT_EQ(form->FCtrl->FRunning, c.runsAfter);
-        }
+enum class Phase { Idle, Waiting, Clicking };
+
+struct HotKeyRow {
+    const char* name;
+    uint32_t modifiers, vk;
+    Phase phase;
+    bool runsAfter, visibleAfter;
+};
+
+class HotKeyRules : public MainFormTest, public ::testing::WithParamInterface<HotKeyRow> {};
+
+TEST_P(HotKeyRules, ActOnlyWhereTheyShould) {
+    const HotKeyRow& c = GetParam();
+    form->hide();
+    if (c.phase != Phase::Idle)
+        form->StartClick();
+    if (c.phase == Phase::Waiting)
+        timer().advance(500);
+    if (c.phase == Phase::Clicking)
+        timer().fire();
+    form->WMHotKey(c.modifiers, c.vk);
+    const bool runs = form->FCtrl->FTimer && timer().Enabled();
+    EXPECT_EQ(runs, c.runsAfter);
+    EXPECT_EQ(form->isVisible(), c.visibleAfter);
+    if (c.phase == Phase::Waiting) { // restarted: a whole second to the next wait tick
+        EXPECT_EQ(timer().dueIn(), 1000);
+    }
+    if (c.phase == Phase::Clicking) {
+        EXPECT_EQ(form->FCtrl->FRunning, c.runsAfter);
     }
 }
+
+const HotKeyRow kHotKeyRows[] = {
+    {.name = "CtrlF2_idle_starts",
+     .modifiers = kModControl,
+     .vk = kF2,
+     .phase = Phase::Idle,
+     .runsAfter = true,
+     .visibleAfter = false},
+    {.name = "CtrlF2_while_waiting_restarts",
+     .modifiers = kModControl,
+     .vk = kF2,
+     .phase = Phase::Waiting,
+     .runsAfter = true,
+     .visibleAfter = false},
+    {.name = "CtrlF2_while_clicking_does_nothing",
+     .modifiers = kModControl,
+     .vk = kF2,
+     .phase = Phase::Clicking,
+     .runsAfter = true,
+     .visibleAfter = false},
+    {.name = "CtrlF3_while_clicking_stops",
+     .modifiers = kModControl,
+     .vk = kF3,
+     .phase = Phase::Clicking,
+     .runsAfter = false,
+     .visibleAfter = true},
+    {.name = "CtrlF3_idle_shows_the_window",
+     .modifiers = kModControl,
+     .vk = kF3,
+     .phase = Phase::Idle,
+     .runsAfter = false,
+     .visibleAfter = true},
+    {.name = "CtrlShiftF2_does_nothing",
+     .modifiers = kModControl | kModShift,
+     .vk = kF2,
+     .phase = Phase::Idle,
+     .runsAfter = false,
+     .visibleAfter = false},
+    {.name = "F2_alone_does_nothing",
+     .modifiers = 0,
+     .vk = kF2,
+     .phase = Phase::Idle,
+     .runsAfter = false,
+     .visibleAfter = false},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, HotKeyRules, ::testing::ValuesIn(kHotKeyRows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainFormTest, ChangedHotKeysReRegisterAndTheSameKeyServesBoth) {
     for (QComboBox* box : {frame->cbHKStart, frame->cbHKStop}) {
@@ -169,10 +217,57 @@ TEST_F(MainFormTest, ChangedHotKeysReRegisterAndTheSameKeyServesBoth) {
     form->hide();
     EXPECT_TRUE(screen->pressHotKey(kModControl, kF5)); // idle: starts
     EXPECT_EQ(form->windowTitle(), kRunning);
-    timer().Fire();
+    timer().fire();
     EXPECT_TRUE(screen->pressHotKey(kModControl, kF5)); // clicking: stops
     expectIdle();
     EXPECT_TRUE(form->isVisible());
+}
+
+// Another program holds a combination: a line under the hotkey boxes names
+// it, with no box in the way, until a registration succeeds again.
+TEST_F(MainFormTest, ATakenHotKeyIsNamedUnderTheBoxes) {
+    EXPECT_TRUE(form->lblHotKeyTaken->isHidden());
+    screen->holdHotKey(kModControl, kF2);
+    screen->holdHotKey(kModControl, kF5);
+    form = std::make_unique<TMainForm>(); // Ctrl+F2 is taken from the start
+    form->show();
+    frame = form->frmDefine;
+    QLabel* line = form->lblHotKeyTaken;
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_TRUE(line->text().contains("Ctrl+F2")) << line->text().toStdString();
+    EXPECT_FALSE(line->text().contains("Ctrl+F3")) << line->text().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(frame->GroupBox5->isAncestorOf(line));
+
+    auto choose = [&](QComboBox* box, int index) {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    const struct Step {
+        const char* what;
+        int start, stop;
+        QString shown; // empty: the line is hidden
+    } steps[] = {
+        {"both free", 5, 2, ""},
+        {"the stop key taken", 5, 4, "Ctrl+F5"},
+        {"both taken", 1, 4, "Ctrl+F2, Ctrl+F5"},
+        {"one key for both, free", 6, 6, ""},
+        {"one key for both, taken", 4, 4, "Ctrl+F5"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        choose(frame->cbHKStart, step.start);
+        choose(frame->cbHKStop, step.stop);
+        EXPECT_EQ(line->isHidden(), step.shown.isEmpty());
+        if (!step.shown.isEmpty()) {
+            EXPECT_TRUE(line->text().endsWith(step.shown)) << line->text().toStdString();
+            // The line fits in the panel as it is, and shows its whole text.
+            frame->layout()->activate();
+            EXPECT_LE(frame->minimumSizeHint().height(), frame->height());
+            EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()));
+        }
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
@@ -202,6 +297,84 @@ TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
     }
 }
 
+// The numeric boxes in the order START checks them and the job reads them,
+// with a word of each box's name and whether it holds a 64-bit number.
+struct BoxRow {
+    const char* name; // the box's object name
+    const char* named;
+    bool wide;
+};
+
+const BoxRow kBoxRows[] = {
+    {.name = "edIntHour", .named = "Hours", .wide = true},
+    {.name = "edIntMinute", .named = "Minutes", .wide = true},
+    {.name = "edIntSecond", .named = "Seconds", .wide = true},
+    {.name = "edIntTen", .named = "Tenths", .wide = true},
+    {.name = "edStopTimes", .named = "Number of clicks", .wide = false},
+    {.name = "edColorT", .named = "Top edge", .wide = false},
+    {.name = "edColorB", .named = "Bottom edge", .wide = false},
+    {.name = "edColorL", .named = "Left edge", .wide = false},
+    {.name = "edColorR", .named = "Right edge", .wide = false},
+    {.name = "edSimilar", .named = "similarity", .wide = false},
+    {.name = "lblRanB", .named = "Lower bound", .wide = true},
+    {.name = "lblRanE", .named = "Upper bound", .wide = true},
+};
+
+class PanelBoxTest : public MainFormTest, public ::testing::WithParamInterface<BoxRow> {
+protected:
+    QLineEdit* box(const BoxRow& row) const { return frame->findChild<QLineEdit*>(row.name); }
+    // START is refused in view, the focus on this row's box, the message
+    // naming it and no other box.
+    void expectRefusedFor(const BoxRow& row) {
+        form->hide();
+        form->btnStart->click();
+        EXPECT_TRUE(form->isVisible());
+        expectIdle();
+        EXPECT_EQ(form->FCtrl->FTimer, nullptr);
+        EXPECT_EQ(form->focusWidget(), box(row));
+        ASSERT_NE(form->PanelMessage(), nullptr);
+        const QString message = form->PanelMessage()->text();
+        for (const BoxRow& other : kBoxRows)
+            EXPECT_EQ(message.contains(other.named), std::string(other.name) == row.name)
+                << other.name << ": " << message.toStdString();
+    }
+};
+
+TEST_P(PanelBoxTest, StartNamesExactlyTheFirstBadBox) {
+    const BoxRow& row = GetParam();
+    ASSERT_NE(box(row), nullptr);
+    box(row)->setText("");
+    expectRefusedFor(row);
+    TMouseObj job;
+    EXPECT_THROW(frame->SaveToObj(job), EConvertError);
+
+    // The boxes after it in the order are bad too: this one is still named.
+    const auto at = std::find_if(std::begin(kBoxRows), std::end(kBoxRows),
+                                 [&](const BoxRow& r) { return std::string(r.name) == row.name; });
+    for (auto later = at + 1; later != std::end(kBoxRows); ++later)
+        box(*later)->setText("x");
+    expectRefusedFor(row);
+}
+
+TEST_P(PanelBoxTest, NumberBeyond32BitsIsRefusedOnlyInA32BitBox) {
+    const BoxRow& row = GetParam();
+    box(row)->setMaxLength(32767); // the width is the conversion's, whatever the box's length
+    box(row)->setText("2147483648");
+    TMouseObj job;
+    if (!row.wide) {
+        EXPECT_THROW(frame->SaveToObj(job), EConvertError);
+        expectRefusedFor(row);
+        return;
+    }
+    EXPECT_NO_THROW(frame->SaveToObj(job));
+    form->btnStart->click();
+    expectRunning();
+    EXPECT_EQ(form->PanelMessage(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PanelBoxTest, ::testing::ValuesIn(kBoxRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(MainFormTest, UnusualButValidValuesStillStart) {
     frame->edIntHour->setText("99");
     frame->edSimilar->setText("250");
@@ -226,12 +399,35 @@ TEST_F(MainFormTest, CloseReleasesHotKeysAndStopsThePickUp) {
 
 TEST_F(MainFormTest, CloseInsideATickFreesTheRunnerAfterTheTick) {
     startClicking();
-    const int liveBefore = FakeTimer::LiveCount();
-    pump->Post([&] { form->close(); });
-    timer().Fire(); // the close is handled in the tick's pump
+    const int liveBefore = FakeTimer::liveCount();
+    pump->post([&] { form->close(); });
+    timer().fire(); // the close is handled in the tick's pump
     EXPECT_EQ(form->FCtrl, nullptr);
-    EXPECT_EQ(FakeTimer::LiveCount(), liveBefore - 1);
+    EXPECT_EQ(FakeTimer::liveCount(), liveBefore - 1);
     EXPECT_TRUE(screen->hotKeys.empty());
+}
+
+// Whether the picture of a widget shows the blue of an enabled START/STOP.
+bool showsBlueText(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 180 && c.red() < 90 && c.green() < 90)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(MainFormTest, OnlyTheWorkingButtonOfStartAndStopLooksEnabled) {
+    EXPECT_TRUE(showsBlueText(form->btnStart));
+    EXPECT_FALSE(showsBlueText(form->btnStop)) << "a disabled STOP looks enabled";
+    EXPECT_TRUE(form->btnStart->font().bold());
+    form->btnStart->click();
+    EXPECT_FALSE(showsBlueText(form->btnStart)) << "a disabled START looks enabled";
+    EXPECT_TRUE(showsBlueText(form->btnStop));
+    EXPECT_EQ(form->btnStop->palette().color(QPalette::Disabled, QPalette::ButtonText),
+              form->btnExit->palette().color(QPalette::Disabled, QPalette::ButtonText));
 }
 
 TEST_F(MainFormTest, ButtonLettersPressEnabledButtonsWhereTheFocusTakesNoText) {

@@ -57,7 +57,7 @@ TEST_F(OverlayTest, CoversTheScreenWithASnapshotTakenOnce) {
         EXPECT_TRUE(flags.testFlag(f)) << std::hex << f;
     EXPECT_EQ(overlay->geometry(), QRect(0, 0, kW, kH));
     EXPECT_EQ(overlay->Image1->geometry(), QRect(0, 0, kW, kH));
-    EXPECT_EQ(overlay->Image1->Picture().size(), QSize(kW, kH));
+    EXPECT_EQ(overlay->Image1->picture().size(), QSize(kW, kH));
     EXPECT_EQ(desk->captureCount, 1);
     EXPECT_TRUE(PictureIs(*overlay, Nothing()));
     EXPECT_TRUE(overlay->FCrossMode);
@@ -136,15 +136,46 @@ TEST_F(OverlayTest, EachDragEndsWithItsCorners) {
             const Qt::MouseButton other =
                 c.button == Qt::LeftButton ? Qt::RightButton : Qt::LeftButton;
             press(other, c.to);
-            EXPECT_TRUE(accepted());
-            release(other, c.to); // reach a closed overlay: nothing changes
-            release(c.button, c.to);
+            // Complete, but shown until both buttons are up: closed now, the
+            // overlay would let their releases go to the window below.
+            EXPECT_EQ(overlay->result(), QDialog::Accepted);
+            EXPECT_TRUE(overlay->isVisible());
+            move(c.to + QPoint(9, 9)); // the rectangle stays as it ended
+            const QPoint last = c.moves.empty() ? c.from : c.moves.back();
+            EXPECT_TRUE(PictureIs(*overlay, OutlineOf(c.from.x(), c.from.y(), last.x(), last.y())));
+            press(c.button == Qt::MiddleButton ? Qt::LeftButton : Qt::MiddleButton, c.to);
+            release(c.button == Qt::MiddleButton ? Qt::LeftButton : Qt::MiddleButton, c.to);
+            release(other, c.to + QPoint(3, 3));
+            EXPECT_TRUE(overlay->isVisible());
+            release(c.button, c.to + QPoint(5, 5));
         }
         EXPECT_TRUE(accepted());
         EXPECT_FALSE(overlay->FDragging);
         EXPECT_EQ(QPoint(overlay->FStartX, overlay->FStartY), c.from);
         EXPECT_EQ(QPoint(overlay->FEndX, overlay->FEndY), c.to);
     }
+}
+
+// On a mid-grey screen the complement (128 against 127) would not show.
+TEST_F(OverlayTest, CrosshairAndRectangleShowOnGrey) {
+    desk->fillRect(0, 0, kW, kH, 0x808080);
+    open();
+    auto farFromGrey = [&](QPoint at) {
+        const QRgb c = overlay->Image1->picture().pixel(at);
+        return std::abs(qRed(c) - 128) >= 100 && std::abs(qGreen(c) - 128) >= 100 &&
+               std::abs(qBlue(c) - 128) >= 100;
+    };
+    move({40, 30});
+    EXPECT_TRUE(farFromGrey({40, 5}));
+    EXPECT_TRUE(farFromGrey({100, 30}));
+    press(Qt::LeftButton, {40, 30});
+    move({90, 70});
+    EXPECT_TRUE(farFromGrey({60, 30}));
+    EXPECT_TRUE(farFromGrey({89, 50}));
+    EXPECT_FALSE(farFromGrey({60, 50})); // inside: as it was
+    move({50, 40});                      // drawing again erases
+    EXPECT_FALSE(farFromGrey({89, 50}));
+    release(Qt::LeftButton, {50, 40});
 }
 
 TEST_F(OverlayTest, KeysDoNothing) {
@@ -301,7 +332,7 @@ protected:
 TEST_F(CaptureScope, DragWritesTheCornersAndTheWindowComesBack) {
     frame->btnCaptureColorClick(); // a colour pick-up is running
     capture([](TfmCopy& overlay) { drag(overlay, {120, 90}, {30, 20}); });
-    EXPECT_EQ(edges(), QStringList({"120", "90", "30", "20"}));
+    EXPECT_EQ(edges(), QStringList({"30", "20", "120", "90"}));
     EXPECT_FALSE(visibleAtCapture);
     EXPECT_EQ(sleepsAtCapture, std::vector<int32_t>{200});
     EXPECT_EQ(desk->captureCount, 1);
@@ -310,6 +341,28 @@ TEST_F(CaptureScope, DragWritesTheCornersAndTheWindowComesBack) {
     EXPECT_TRUE(frame->timerSetPoint->isActive());
     EXPECT_TRUE(frame->CaptureColor());
     EXPECT_TRUE(frame->rbFulll->isChecked()); // the scope is not selected by capturing
+}
+
+// A scope dragged up or left is the same rectangle: left <= right and
+// top <= bottom, or a run on it would never find anything.
+TEST_F(CaptureScope, TheEdgesAreTheDraggedCornersOrdered) {
+    struct Case {
+        const char* name;
+        QPoint from, to;
+        QStringList ltrb;
+    };
+    const Case cases[] = {
+        {"down and right", {10, 20}, {50, 60}, {"10", "20", "50", "60"}},
+        {"up and left", {50, 60}, {10, 20}, {"10", "20", "50", "60"}},
+        {"down and left", {90, 5}, {40, 70}, {"40", "5", "90", "70"}},
+        {"up and right", {15, 80}, {70, 25}, {"15", "25", "70", "80"}},
+        {"a single point", {33, 44}, {33, 44}, {"33", "44", "33", "44"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture([&](TfmCopy& overlay) { drag(overlay, c.from, c.to); });
+        EXPECT_EQ(edges(), c.ltrb);
+    }
 }
 
 TEST_F(CaptureScope, NoRectangleLeavesTheEdgesAlone) {
@@ -344,7 +397,7 @@ TEST_F(CaptureScope, EdgesAreWrittenWholeBeyondTheLengthLimit) {
     capture([](TfmCopy& overlay) { drag(overlay, {10000, 1}, {10999, 5}); });
     EXPECT_EQ(edges(), QStringList({"10000", "1", "10999", "5"}));
     capture([](TfmCopy& overlay) { drag(overlay, {3, 4}, {-12, -1}); }); // no key filter
-    EXPECT_EQ(edges(), QStringList({"3", "4", "-12", "-1"}));
+    EXPECT_EQ(edges(), QStringList({"-12", "-1", "3", "4"}));
 
     // The limit is for what the user types, and it holds again once the text fits.
     capture([](TfmCopy& overlay) { drag(overlay, {10500, 0}, {10600, 2}); });

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(ScaledOverlay, CoversTheScreenOnePicturePixelPerDevicePixel) {
-    const QImage& picture = overlay->Image1->Picture();
+    const QImage& picture = overlay->Image1->picture();
     EXPECT_EQ(picture.size(), QSize(kW, kH));
     EXPECT_EQ(picture.devicePixelRatio(), 2.0);
     EXPECT_EQ(overlay->geometry(), QRect(0, 0, 101, 80)); // logical
@@ -68,6 +68,38 @@ TEST_F(ScaledOverlay, RepaintsTheLogicalPixelsOverTheChangedOnes) {
     QTest::mouseMove(overlay->Image1, {30, 25}); // device column 60, row 50
     EXPECT_EQ(NextPaint(log), QRegion(30, 0, 1, 80) + QRegion(0, 25, 101, 1));
 }
+
+// The window system hands over the pointer's device pixel times the inverse
+// of the screen's scale (Qt's own way; 2333 at 1.5 gives 1555.33333333333326);
+// the overlay must get that very pixel back, at every pixel of a large screen
+// and at every usual scale.
+struct ScaleRow {
+    const char* name;
+    qreal scale;
+};
+
+class DevicePixelOf : public ::testing::TestWithParam<ScaleRow> {};
+
+TEST_P(DevicePixelOf, EveryPixelOfTheScreenComesBack) {
+    const qreal scale = GetParam().scale;
+    int wrong = 0;
+    QString first;
+    for (int n = 0; n < 4096; ++n) {
+        const qreal inverse = 1.0 / scale;
+        const QPoint back = DevicePixel(QPointF(n * inverse, (4095 - n) * inverse), scale);
+        if (back != QPoint(n, 4095 - n) && wrong++ == 0)
+            first = QStringLiteral("%1 came back as %2").arg(n).arg(back.x());
+    }
+    EXPECT_EQ(wrong, 0) << first.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DevicePixelOf,
+                         ::testing::Values(ScaleRow{"one", 1.0},
+                                           ScaleRow{"one_and_a_quarter", 1.25},
+                                           ScaleRow{"one_and_a_half", 1.5},
+                                           ScaleRow{"one_and_three_quarters", 1.75},
+                                           ScaleRow{"two", 2.0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace huetap::test

@@ -1,0 +1,59 @@
+// The colour searches on screens larger than full HD, against one read of
+// the same buffer: the realistic picture tiled to each size, colour absent,
+// so every pixel is visited.
+#include "Benchmarks.h"
+#include "Content.h"
+#include "Peers.h"
+
+#include <functional>
+#include <memory>
+
+namespace huetap::bench {
+
+namespace {
+
+struct Size {
+    const char* name;
+    int32_t width, height;
+};
+constexpr Size kSizes[] = {{"1920x1080", 1920, 1080},
+                           {"2560x1440", 2560, 1440},
+                           {"3840x2160", 3840, 2160},
+                           {"7680x2160", 7680, 2160}};
+
+void add(const std::string& name, std::function<void(benchmark::State&)> run) {
+    benchmark::RegisterBenchmark(name.c_str(), run)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+void RegisterLargeBenchmarks(const Scene& scene) {
+    for (const Size& size : kSizes) {
+        // Made on first use, kept for the run.
+        auto picture = std::make_shared<TBDBitmapData>();
+        auto ensure = [picture, &scene, size] {
+            if (picture->Width() == 0)
+                Tile(scene.pictures[0].bits, size.width, size.height, *picture);
+            return picture.get();
+        };
+        const std::string tail = std::string("/") + size.name;
+        add("Large/read" + tail, [ensure](benchmark::State& state) {
+            const TBDBitmapData* p = ensure();
+            for (auto _ : state)
+                benchmark::DoNotOptimize(ReadAll(*p));
+        });
+        for (int32_t tolerance : {0, kTolerance})
+            add(std::string("Large/") + (tolerance ? "FindColorSimilar" : "FindColor") + tail,
+                [ensure, tolerance](benchmark::State& state) {
+                    const TBDBitmapData* p = ensure();
+                    Measure(
+                        state,
+                        [&](int32_t& x, int32_t& y) {
+                            return FastFindColor(*p, kAbsentColor, tolerance, x, y);
+                        },
+                        false, -1, -1);
+                });
+    }
+}
+
+} // namespace huetap::bench

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The Windows program: cross-built with mingw-w64 against a Windows build of
+# Qt (unpacked from HUETAP_QT_MINGW_ARCHIVE, by default the shared archive
+# beside the project, else built from Debian's source), its tests under Wine
+# on a private Xvfb, then the zip and the installer, the zip proven to run
+# from an empty folder.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. scripts/lib/packages.sh
+start=$(date +%s)
+ensure_packages g++-mingw-w64-x86-64 wine wine64 googletest qt6-base-dev qt6-base-dev-tools \
+    cmake ninja-build xvfb xz-utils unzip nsis
+
+archive=${HUETAP_QT_MINGW_ARCHIVE:-../shared/qt6-mingw/qt6-mingw-6.4.2.tar.xz}
+if [ -f "$archive" ]; then
+    qt=$(scripts/windows/qt6-mingw.sh "$archive" | tail -n1)
+else
+    qt=$(scripts/windows/qt6-mingw.sh | tail -n1) # a cached tree, else a build from source
+fi
+export HUETAP_QT_MINGW=$qt
+echo "windows: Qt in $qt after $(($(date +%s) - start)) s"
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+echo "windows: built after $(($(date +%s) - start)) s"
+ctest --preset windows
+echo "windows: tested after $(($(date +%s) - start)) s"
+
+# The installer with zlib here: lzma (cpack's default, for releases) costs
+# CI half a minute more.
+(cd build-windows && cpack -G ZIP >/dev/null && cpack -G NSIS -D CPACK_NSIS_COMPRESSOR=zlib >/dev/null)
+scripts/windows/check-package.sh build-windows build-windows/Huetap-2.6.4-win64.zip
+ls -l build-windows/Huetap-2.6.4-win64.*
+echo "windows: ok after $(($(date +%s) - start)) s"

@@ -1,0 +1,25 @@
+#pragma once
+// Bytes between two inaccessible pages, so that a read before the first or
+// after the last byte faults. One implementation per platform (CMake picks).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace huetap {
+
+class Guarded {
+public:
+    explicit Guarded(size_t bytes);
+    ~Guarded();
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+
+    uint8_t* atEnd() { return base_ + span_ - page_ - bytes_; } // ends at the upper guard
+    uint8_t* atStart() { return base_ + page_; }                // starts at the lower guard
+
+private:
+    uint8_t* base_;
+    size_t page_, span_, bytes_;
+};
+
+} // namespace huetap

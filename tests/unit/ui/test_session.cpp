@@ -1,0 +1,59 @@
+// The notice at start through XWayland: one box that says what Huetap can
+// reach there, which does not stop the program; none on a desktop it reaches
+// whole (X11, a wlroots compositor).
+#include "ui/SessionNotice.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace huetap;
+
+namespace {
+
+struct SessionRow {
+    const char* name;
+    bool throughXWayland;
+    bool notice;
+};
+
+class SessionNotice : public ::testing::TestWithParam<SessionRow> {};
+
+int openBoxes() {
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        count += qobject_cast<QMessageBox*>(w) && w->isVisible();
+    return count;
+}
+
+TEST_P(SessionNotice, SaysOnceWhatHuetapCanReachAndLetsTheProgramGoOn) {
+    QWidget window;
+    window.show();
+    QMessageBox* notice = ShowSessionNotice(&window, GetParam().throughXWayland);
+    EXPECT_EQ(notice != nullptr, GetParam().notice);
+    EXPECT_EQ(openBoxes(), GetParam().notice ? 1 : 0);
+    if (!notice)
+        return;
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains("Wayland"));
+    EXPECT_TRUE(notice->text().contains("X11 (XWayland) windows"));
+    // Not a nested loop: the call returned with the box open, the program goes on.
+    notice->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(openBoxes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionNotice,
+                         ::testing::Values(SessionRow{"xwayland", true, true},
+                                           SessionRow{"whole_desktop", false, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,280 @@
+// huetap.exe end to end under Wine, driven as a user would drive it: clicks
+// and keys through SendInput, the hotkeys typed by another program, a Win32
+// window of the target colour that reports the clicks it receives.
+//   win32_program <huetap.exe> [--isolated]
+// --isolated: the program finds no DLL outside its own folder (a package).
+#include "Win32TestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace huetap::win32test {
+namespace {
+
+QString gProgram;
+bool gIsolated = false;
+
+const QString kIdleTitle = QStringLiteral("Huetap 2.6.4");
+
+QString timesTitle(qsizetype count) {
+    return QStringLiteral("Huetap 2.6.4   times:%1").arg(count);
+}
+
+// The target: a colour nothing else shows, above and left of anything else of
+// that colour, so its top-left pixel is the first pixel of the colour.
+const POINT kTargetAt{37, 41};
+const QString kTargetColour = QStringLiteral("b45f2a");
+constexpr COLORREF kTargetBgr = RGB(0xB4, 0x5F, 0x2A);
+
+// Places of the controls from the top-left corner of the main window's client
+// area (menu bar included), read off a screenshot of the program under Wine.
+namespace at {
+constexpr POINT captureColour{58, 65};
+constexpr POINT colourSwatch{144, 53};
+constexpr POINT seconds{156, 349};
+constexpr POINT fixedInterval{23, 306}; // the radio buttons' indicators
+constexpr POINT randomInterval{283, 306};
+constexpr POINT start{68, 388};
+constexpr POINT exit{341, 388};
+} // namespace at
+
+void pointerTo(POINT p) {
+    SetCursorPos(p.x, p.y);
+    waitFor([&] {
+        POINT now{};
+        return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+    });
+}
+
+void sendMouse(DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof in);
+}
+
+void clickAt(POINT p) {
+    pointerTo(p);
+    sendMouse(MOUSEEVENTF_LEFTDOWN);
+    sendMouse(MOUSEEVENTF_LEFTUP);
+    settle(150);
+}
+
+void typeKey(WORD vk) {
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+    settle(60);
+}
+
+struct Search {
+    DWORD pid;
+    HWND found;
+};
+
+// The program's top-level window whose title starts with "Huetap 2.6.4".
+HWND mainWindowOf(DWORD pid) {
+    Search search{pid, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t title[128] = {};
+            GetWindowTextW(window, title, 128);
+            if (owner != s->pid || std::wstring(title).rfind(L"Huetap 2.6.4", 0) != 0)
+                return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+QProcessEnvironment programEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (gIsolated) {
+        // Nothing but Windows' own folders: every other DLL must come along.
+        env.insert("PATH", "C:\\windows\\system32;C:\\windows");
+        env.remove("WINEPATH");
+    }
+    return env;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target_ = std::make_unique<Target>(QStringList{"window", QString::number(kTargetAt.x),
+                                                       QString::number(kTargetAt.y), "120", "80",
+                                                       kTargetColour});
+        ASSERT_TRUE(showTarget(*target_));
+        program_.setProcessEnvironment(programEnvironment());
+        program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        program_.start(gProgram, {});
+        ASSERT_TRUE(program_.waitForStarted(10000)) << gProgram;
+        const DWORD pid = static_cast<DWORD>(program_.processId());
+        // A missing DLL ends the program before it shows anything.
+        waitFor(
+            [&] {
+                main_ = mainWindowOf(pid);
+                return main_ || program_.state() == QProcess::NotRunning;
+            },
+            30000);
+        ASSERT_NE(main_, nullptr) << "no window " << kIdleTitle << "; exit code " << std::hex
+                                  << program_.exitCode();
+        ASSERT_TRUE(waitFor([&] { return visible(); }));
+    }
+    void TearDown() override {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished(5000);
+        }
+        target_.reset();
+    }
+
+    bool visible() const { return IsWindowVisible(main_); }
+    QString title() const {
+        wchar_t text[128] = {};
+        GetWindowTextW(main_, text, 128);
+        return QString::fromWCharArray(text);
+    }
+    POINT control(POINT offset) const {
+        POINT p{0, 0};
+        ClientToScreen(main_, &p);
+        return {p.x + offset.x, p.y + offset.y};
+    }
+    static COLORREF screenPixel(POINT p) {
+        HDC screen = GetDC(nullptr);
+        const COLORREF colour = GetPixel(screen, p.x, p.y);
+        ReleaseDC(nullptr, screen);
+        return colour;
+    }
+
+    // Picks the target's colour with the colour pick-up and ends it with a key.
+    void pickTargetColour() {
+        clickAt(control(at::captureColour));
+        pointerTo({kTargetAt.x + 30, kTargetAt.y + 20});
+        ASSERT_TRUE(waitFor([&] { return screenPixel(control(at::colourSwatch)) == kTargetBgr; }))
+            << "the swatch does not follow the pointer";
+        typeKey('A');
+        pointerTo({700, 600}); // another colour: a pick-up still running would show it
+        settle(300);
+        ASSERT_EQ(screenPixel(control(at::colourSwatch)), kTargetBgr)
+            << "the pick-up did not end with the key";
+    }
+    void setSeconds(char digit) {
+        clickAt(control(at::seconds));
+        typeKey(VK_END);
+        for (int i = 0; i < 4; ++i)
+            typeKey(VK_BACK);
+        typeKey(static_cast<WORD>(digit));
+    }
+
+    // Windows posts a hotkey past the input queue: keys typed just before it
+    // can still wait there when it arrives. A radio button's indicator that
+    // changes proves that the program has handled every input sent before.
+    void clickRadioAndWait(POINT indicator) {
+        const COLORREF before = screenPixel(control(indicator));
+        clickAt(control(indicator));
+        ASSERT_TRUE(waitFor([&] { return screenPixel(control(indicator)) != before; }))
+            << "the program does not handle its input";
+    }
+    void waitUntilInputHandled() {
+        ASSERT_NO_FATAL_FAILURE(clickRadioAndWait(at::randomInterval));
+        ASSERT_NO_FATAL_FAILURE(clickRadioAndWait(at::fixedInterval));
+    }
+
+    qsizetype presses() {
+        const QStringList events = target_->events();
+        return std::count_if(events.begin(), events.end(),
+                             [](const QString& e) { return e.startsWith("down "); });
+    }
+    // `n` left clicks at the target's top-left pixel, as the target reports them.
+    static QStringList leftClicksAtTarget(qsizetype n) {
+        const QString where = QStringLiteral(" 1 %1 %2").arg(kTargetAt.x).arg(kTargetAt.y);
+        QStringList events;
+        for (qsizetype i = 0; i < n; ++i)
+            events << "down" + where << "up" + where;
+        return events;
+    }
+    // Ends the run with the STOP hotkey and checks that no click follows.
+    void stopWithHotKeyAndCheckIdle() {
+        ASSERT_TRUE(typeKeyFromAnotherProgram(MOD_CONTROL, VK_F3));
+        ASSERT_TRUE(waitFor([&] { return visible(); })) << "the window did not come back";
+        EXPECT_TRUE(waitFor([&] { return title() == kIdleTitle; })) << title();
+        const qsizetype made = presses();
+        settle(1500); // longer than the interval: a run still going would click
+        EXPECT_EQ(target_->events(), leftClicksAtTarget(made));
+    }
+
+    std::unique_ptr<Target> target_;
+    QProcess program_;
+    HWND main_ = nullptr;
+};
+
+TEST_F(ProgramTest, StartsWithItsWindowShownAndIdle) {
+    EXPECT_EQ(title(), kIdleTitle);
+    RECT client{};
+    GetClientRect(main_, &client);
+    // 412 pixels, widened only by what the panel's contents need in the
+    // fonts Wine gives (457 here).
+    EXPECT_GE(client.right - client.left, 412);
+    EXPECT_LE(client.right - client.left, 412 + 64);
+}
+
+TEST_F(ProgramTest, HotKeyRunsTheClicksOnTheColourAndStopsThem) {
+    ASSERT_NO_FATAL_FAILURE(pickTargetColour());
+    ASSERT_NO_FATAL_FAILURE(setSeconds('1'));
+    ASSERT_NO_FATAL_FAILURE(waitUntilInputHandled());
+
+    ASSERT_TRUE(typeKeyFromAnotherProgram(MOD_CONTROL, VK_F2));
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    EXPECT_EQ(title(), "Huetap 2.6.4  running..");
+    ASSERT_TRUE(waitFor([&] { return presses() >= 2; })) << target_->events().join(" | ");
+    EXPECT_TRUE(waitFor([&] { return title() == timesTitle(presses()); })) << title();
+    stopWithHotKeyAndCheckIdle();
+}
+
+TEST_F(ProgramTest, StartButtonRunsTheClicksOnTheColour) {
+    ASSERT_NO_FATAL_FAILURE(pickTargetColour());
+    ASSERT_NO_FATAL_FAILURE(setSeconds('1'));
+
+    clickAt(control(at::start));
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    ASSERT_TRUE(waitFor([&] { return presses() >= 1; })) << target_->events().join(" | ");
+    EXPECT_TRUE(waitFor([&] { return title() == timesTitle(presses()); })) << title();
+    stopWithHotKeyAndCheckIdle();
+}
+
+TEST_F(ProgramTest, ExitEndsTheProgramWithCodeZero) {
+    clickAt(control(at::exit));
+    ASSERT_TRUE(program_.waitForFinished(10000)) << "still running after EXIT";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+}
+
+} // namespace
+} // namespace huetap::win32test
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: win32_program <huetap.exe> [--isolated] [gtest options]\n");
+        return 2;
+    }
+    huetap::win32test::gProgram = args[1];
+    huetap::win32test::gIsolated = args.contains("--isolated");
+    return RUN_ALL_TESTS();
+}
