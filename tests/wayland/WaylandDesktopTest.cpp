@@ -32,15 +32,33 @@ uint32_t colourValue(uint32_t rgb) {
 
 class WaylandDesktopTest : public ::testing::Test {
 protected:
+    // The desktop (and with it the virtual pointer) comes first: sway shows
+    // a window mapped just before a seat's first pointer appears as nothing
+    // (its background) now and then.
     static void SetUpTestSuite() {
+        std::string error;
+        desktop_ = openWaylandDesktop(error).release();
+        if (!desktop_) {
+            ADD_FAILURE() << error;
+            return;
+        }
         first_ =
             new WaylandTestClient("HEADLESS-1", {"--output", "0", "--fill", "204060", "--square",
                                                  "100", "50", "40", "30", "FF8000"});
         second_ = new WaylandTestClient("HEADLESS-2", {"--output", "1", "--fill", "30C050"});
-        std::string error;
-        desktop_ = openWaylandDesktop(error).release();
-        if (!desktop_)
-            ADD_FAILURE() << error;
+        shown_ = showsBoth();
+    }
+    // The clients' fills on both outputs, within a bound: sway may show a
+    // window a few frames after its "ready".
+    static bool showsBoth() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (desktop_->capture(0, 0, 1, 1, probe_, 4) == CaptureResult::Ok &&
+                desktop_->pixel(5, 5) == colourValue(kFill1) &&
+                desktop_->pixel(1920 + 5, 5) == colourValue(kFill2))
+                return true;
+            desktop_->sleepMs(50);
+        }
+        return false;
     }
     static void TearDownTestSuite() {
         delete desktop_;
@@ -48,8 +66,9 @@ protected:
         delete second_;
     }
     void SetUp() override {
-        ASSERT_TRUE(first_->ready() && second_->ready());
         ASSERT_TRUE(desktop_);
+        ASSERT_TRUE(first_->ready() && second_->ready());
+        ASSERT_TRUE(shown_) << "the clients' windows never showed";
     }
 
     // A capture of the rectangle, as rows from the top of 0xRRGGBB pixels;
@@ -74,11 +93,15 @@ protected:
     static WaylandTestClient* first_;
     static WaylandTestClient* second_;
     static Desktop* desktop_;
+    static bool shown_;
+    static uint8_t probe_[4];
 };
 
 WaylandTestClient* WaylandDesktopTest::first_ = nullptr;
 WaylandTestClient* WaylandDesktopTest::second_ = nullptr;
 Desktop* WaylandDesktopTest::desktop_ = nullptr;
+bool WaylandDesktopTest::shown_ = false;
+uint8_t WaylandDesktopTest::probe_[4] = {};
 
 TEST_F(WaylandDesktopTest, ScreenIsTheLayoutOfBothOutputs) {
     EXPECT_EQ(desktop_->screenWidth(), 1920 + 640);

@@ -33,6 +33,10 @@ struct Client {
     wl_surface* surface = nullptr;
     int width = 0, height = 0;
     bool configured = false;
+    // A configure was acknowledged: sway shows the window in its new state
+    // only after a commit that follows the acknowledgement.
+    bool mustCommit = false;
+    wl_callback* frame = nullptr; // of the newest commit
     bool shown = false;
     uint32_t fill = 0x000000;
     std::vector<Square> squares;
@@ -130,7 +134,9 @@ const wl_registry_listener kRegistry = {onGlobal, onGlobalRemove};
 
 void onSurfaceConfigure(void* data, xdg_surface* s, uint32_t serial) {
     xdg_surface_ack_configure(s, serial);
-    static_cast<Client*>(data)->configured = true;
+    auto* c = static_cast<Client*>(data);
+    c->configured = true;
+    c->mustCommit = true;
 }
 const xdg_surface_listener kXdgSurface = {onSurfaceConfigure};
 
@@ -150,9 +156,16 @@ const xdg_toplevel_listener kToplevel = {.configure = onToplevelConfigure,
                                          .configure_bounds = nullptr,
                                          .wm_capabilities = nullptr};
 
+// "ready" once the newest commit is on screen: sway may send a frame done
+// for an earlier commit before the window is shown in its configured state.
 void onFrameDone(void* data, wl_callback* cb, uint32_t) {
-    wl_callback_destroy(cb);
     auto* c = static_cast<Client*>(data);
+    wl_callback_destroy(cb);
+    if (cb != c->frame)
+        return;
+    c->frame = nullptr;
+    if (c->shown || c->mustCommit)
+        return;
     c->shown = true;
     say("ready %.0f %.0f\n", c->width, c->height);
 }
@@ -180,6 +193,28 @@ wl_buffer* paint(Client& c) {
     wl_shm_pool_destroy(pool);
     close(fd);
     return buffer;
+}
+
+void onRelease(void*, wl_buffer* buffer) {
+    wl_buffer_destroy(buffer);
+}
+const wl_buffer_listener kBuffer = {onRelease};
+
+// Paints a fresh buffer at the configured size and commits it with a frame
+// callback (a buffer is the compositor's until it releases it); false when no
+// buffer could be made.
+bool commit(Client& c) {
+    c.mustCommit = false;
+    wl_buffer* buffer = paint(c);
+    if (!buffer)
+        return false;
+    wl_buffer_add_listener(buffer, &kBuffer, nullptr);
+    wl_surface_attach(c.surface, buffer, 0, 0);
+    wl_surface_damage(c.surface, 0, 0, c.width, c.height);
+    c.frame = wl_surface_frame(c.surface);
+    wl_callback_add_listener(c.frame, &kFrameDone, &c);
+    wl_surface_commit(c.surface);
+    return true;
 }
 
 bool parse(Client& c, int argc, char** argv, size_t& outputIndex) {
@@ -240,14 +275,9 @@ int main(int argc, char** argv) {
         c.width = c.modes[outputIndex].first;
         c.height = c.modes[outputIndex].second;
     }
-    wl_buffer* buffer = paint(c);
-    if (!buffer)
-        return 1;
-    wl_surface_attach(c.surface, buffer, 0, 0);
-    wl_surface_damage(c.surface, 0, 0, c.width, c.height);
-    wl_callback_add_listener(wl_surface_frame(c.surface), &kFrameDone, &c);
-    wl_surface_commit(c.surface);
-    while (wl_display_dispatch(display) >= 0) {
-    }
+    do {
+        if (c.mustCommit && !commit(c))
+            return 1;
+    } while (wl_display_dispatch(display) >= 0);
     return 0;
 }
