@@ -125,6 +125,9 @@ public:
     // Whether this is the X side of a Wayland session (XWayland), where
     // Wayland windows read as black and take no clicks.
     virtual bool throughXWayland() const { return false; }
+    // Whether registerHotKey can grab keys at all (Wayland gives ordinary
+    // clients no global keys: the compositor binds them).
+    virtual bool grabsKeys() const { return true; }
 };
 
 // The desktop the program uses. set() takes ownership; tests install a fake.

@@ -206,6 +206,10 @@ void TMForm::RegisterHotKeys() {
     const bool stopHeld = d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
     // The same key for both is ours already: it does both jobs.
     const bool stopShared = HotKeyStopVK == HotKeyStartVK && startHeld;
+    if (!d.grabsKeys()) {
+        ShowKeysBoundInCompositor();
+        return;
+    }
     ShowTakenHotKeys(startHeld ? 0 : HotKeyStartVK, stopHeld || stopShared ? 0 : HotKeyStopVK);
 }
 
@@ -221,6 +225,20 @@ void TMForm::ShowTakenHotKeys(uint32_t startVK, uint32_t stopVK) {
     lblHotKeyTaken->setText(QStringLiteral("In use elsewhere: ") +
                             taken.join(QStringLiteral(", ")));
     lblHotKeyTaken->setVisible(!taken.isEmpty());
+}
+
+// Where no program may grab keys, the boxes alone would promise keys that do
+// nothing: the line says where they are bound instead.
+void TMForm::ShowKeysBoundInCompositor() {
+    lblHotKeyTaken->setText(QStringLiteral("Bind the keys in the compositor"));
+    lblHotKeyTaken->setToolTip(
+        QStringLiteral("Bind Ctrl+F%1 and Ctrl+F%2 in the compositor to Start and Stop of "
+                       "%3 on the session bus; the README shows the lines for sway and "
+                       "Hyprland.")
+            .arg(HotKeyStartVK - kKeyF1 + 1)
+            .arg(HotKeyStopVK - kKeyF1 + 1)
+            .arg(QStringLiteral(HUETAP_APP_ID)));
+    lblHotKeyTaken->setVisible(true);
 }
 
 void TMForm::frmDefinecbHKStartChange() {

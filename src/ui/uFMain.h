@@ -67,6 +67,7 @@ private:
     void KeyPress(QObject* sender, QChar& key);
     QPushButton* CommandButtonFor(QChar key) const;
     void ShowTakenHotKeys(uint32_t startVK, uint32_t stopVK);
+    void ShowKeysBoundInCompositor();
     bool PanelAccepted();
 
     QPointer<QMessageBox> panelMessage_;

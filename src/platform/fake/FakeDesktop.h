@@ -14,6 +14,7 @@ namespace huetap {
 
 class FakeDesktop : public Desktop {
 public:
+    bool grabsKeys() const override { return keysGrabbable; }
     struct Event {
         enum Kind { Move, Button } kind;
         uint32_t flags; // kMouse* for Button, 0 for Move
@@ -54,6 +55,7 @@ public:
     int pixelReads = 0;
     ScreenPoint cursor;
     bool cursorReadable = true; // false: cursorPos() fails, as on Wayland
+    bool keysGrabbable = true;  // false: no hotkey registers, as on Wayland
 
     // Desktop
     int32_t screenWidth() override { return width_; }

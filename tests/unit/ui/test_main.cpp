@@ -270,6 +270,26 @@ TEST_F(MainFormTest, ATakenHotKeyIsNamedUnderTheBoxes) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// Where no program may grab keys (Wayland), the line says where the keys are
+// bound instead of calling them taken, and follows the boxes.
+TEST_F(MainFormTest, WithoutKeyGrabsTheLineSaysTheCompositorBindsThem) {
+    screen->keysGrabbable = false;
+    form = std::make_unique<TMainForm>();
+    form->show();
+    frame = form->frmDefine;
+    QLabel* line = form->lblHotKeyTaken;
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), "Bind the keys in the compositor");
+    EXPECT_TRUE(line->toolTip().contains("Ctrl+F2 and Ctrl+F3")) << line->toolTip().toStdString();
+    EXPECT_TRUE(line->toolTip().contains(HUETAP_APP_ID));
+    frame->cbHKStart->setCurrentIndex(6);
+    emit frame->cbHKStart->activated(6);
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_TRUE(line->toolTip().contains("Ctrl+F7 and Ctrl+F3")) << line->toolTip().toStdString();
+    frame->layout()->activate();
+    EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()));
+}
+
 TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
     struct Case {
         QLineEdit* (*box)(TfrmDefine*);
