@@ -2,7 +2,10 @@
 // output, filled with one colour and optional squares; it prints "ready W H"
 // once its first frame is shown and then logs the pointer events it receives
 // ("enter X Y", "motion X Y", "button CODE STATE") on standard output.
-//   wl_test_client [--output N] [--fill RRGGBB] [--square X Y W H RRGGBB]...
+//   wl_test_client [--output N | --tiled] [--hide-cursor] [--fill RRGGBB]
+//                  [--square X Y W H RRGGBB]...
+// --tiled: an ordinary window, which floating windows can cover (a full
+// screen one covers them).
 #include "xdg-shell-client-protocol.h"
 
 #include <cstdint>
@@ -39,6 +42,7 @@ struct Client {
     wl_callback* frame = nullptr; // of the newest commit
     bool shown = false;
     uint32_t fill = 0x000000;
+    bool tiled = false;
     std::vector<Square> squares;
 };
 
@@ -47,7 +51,13 @@ void say(const char* format, double a, double b) {
     std::fflush(stdout);
 }
 
-void onEnter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+bool gHideCursor = false;
+
+// --hide-cursor: headless sway draws its cursor into the very frames that
+// screencopy hands out, where a pointer left on the known pixels hides them.
+void onEnter(void*, wl_pointer* pointer, uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+    if (gHideCursor)
+        wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
     say("enter %.0f %.0f\n", wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
 void onLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
@@ -222,6 +232,10 @@ bool parse(Client& c, int argc, char** argv, size_t& outputIndex) {
         const std::string a = argv[i];
         if (a == "--output" && i + 1 < argc)
             outputIndex = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--tiled")
+            c.tiled = true;
+        else if (a == "--hide-cursor")
+            gHideCursor = true;
         else if (a == "--fill" && i + 1 < argc)
             c.fill = std::strtoul(argv[++i], nullptr, 16);
         else if (a == "--square" && i + 5 < argc) {
@@ -245,7 +259,7 @@ int main(int argc, char** argv) {
     size_t outputIndex = 0;
     if (!parse(c, argc, argv, outputIndex)) {
         std::fprintf(stderr, "usage: wl_test_client [--output N] [--fill RRGGBB] "
-                             "[--square X Y W H RRGGBB]...\n");
+                             "[--square X Y W H RRGGBB]... [--tiled] [--hide-cursor]\n");
         return 2;
     }
     wl_display* display = wl_display_connect(nullptr);
@@ -266,7 +280,8 @@ int main(int argc, char** argv) {
     xdg_surface_add_listener(xs, &kXdgSurface, &c);
     xdg_toplevel* top = xdg_surface_get_toplevel(xs);
     xdg_toplevel_add_listener(top, &kToplevel, &c);
-    xdg_toplevel_set_fullscreen(top, c.outputs[outputIndex]);
+    if (!c.tiled)
+        xdg_toplevel_set_fullscreen(top, c.outputs[outputIndex]);
     wl_surface_commit(c.surface);
     while (!c.configured)
         if (wl_display_dispatch(display) < 0)

@@ -1,0 +1,234 @@
+// The real program on a private headless sway, started and stopped over
+// D-Bus, driven through a virtual pointer of the test's own: the colour
+// pick-up on the frozen picture, then a run that clicks the first pixel of
+// that colour in a test client.
+//   wayland_program <huetap>   (under dbus-run-session and with-sway.sh)
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "WaylandTestClient.h"
+#include "platform/wayland/WaylandDesktop.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace huetap {
+namespace {
+
+using test::WaylandTestClient;
+
+QString gProgram;
+
+const QString kAppId = QStringLiteral(HUETAP_APP_ID);
+const QString kIdleTitle = QStringLiteral("Huetap 2.6.4");
+constexpr uint32_t kFill = 0x30C050, kTarget = 0xB45F2A; // 0xRRGGBB
+// The target square, the only place of its colour: its top-left pixel is the
+// first pixel of the colour.
+constexpr int32_t kSqX = 100, kSqY = 50;
+
+// Places in the main window from its top-left corner (menu bar included).
+namespace at {
+constexpr ScreenPoint captureColour{58, 65};
+constexpr ScreenPoint colourSwatch{144, 55};
+constexpr ScreenPoint randomInterval{267, 305}; // its radio button
+} // namespace at
+
+uint32_t colourValue(uint32_t rgb) { // $00BBGGRR
+    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
+
+// Polls `done` every 50 ms until it holds or the bound (against a hang only)
+// passes.
+bool waitFor(const std::function<bool()>& done, int tries = 200) {
+    for (int i = 0; i < tries; ++i) {
+        if (done())
+            return true;
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+struct SwayWindow {
+    QString title;
+    ScreenPoint at;
+    bool fullscreen = false;
+};
+
+void collect(const QJsonObject& node, std::vector<SwayWindow>& into) {
+    if (node.value("app_id").toString() == kAppId && node.value("visible").toBool()) {
+        const QJsonObject rect = node.value("rect").toObject();
+        into.push_back({node.value("name").toString(),
+                        {rect.value("x").toInt(), rect.value("y").toInt()},
+                        node.value("fullscreen_mode").toInt() != 0});
+    }
+    for (const char* list : {"nodes", "floating_nodes"})
+        for (const QJsonValue child : node.value(list).toArray())
+            collect(child.toObject(), into);
+}
+
+// The program's windows that sway shows.
+std::vector<SwayWindow> shownWindows() {
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"), {"-t", "get_tree"});
+    swaymsg.waitForFinished(10000);
+    std::vector<SwayWindow> windows;
+    collect(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object(), windows);
+    return windows;
+}
+
+std::optional<SwayWindow> mainWindow() {
+    for (const SwayWindow& w : shownWindows())
+        if (w.title.startsWith(kIdleTitle))
+            return w;
+    return std::nullopt;
+}
+
+bool pictureShown() {
+    for (const SwayWindow& w : shownWindows())
+        if (w.fullscreen)
+            return true;
+    return false;
+}
+
+// Start() or Stop() of the program's remote control; false on a D-Bus error.
+bool callRemote(const char* method) {
+    const QString path = QLatin1Char('/') + QString(kAppId).replace('.', '/');
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(kAppId, path, kAppId, method), QDBus::Block, 10000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+class ProgramOnSway : public ::testing::Test {
+protected:
+    // Our virtual pointer first: sway now and then shows a window mapped just
+    // before a seat's first pointer appears as nothing.
+    static void SetUpTestSuite() {
+        std::string error;
+        driver_ = openWaylandDesktop(error).release();
+        ASSERT_TRUE(driver_) << error;
+        target_ = new WaylandTestClient(
+            "HEADLESS-1", {"--tiled", "--hide-cursor", "--fill", "30C050", "--square",
+                           QString::number(kSqX), QString::number(kSqY), "40", "30", "B45F2A"});
+    }
+    static void TearDownTestSuite() {
+        delete target_;
+        delete driver_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(driver_ && target_->ready());
+        ASSERT_TRUE(waitFor([] { return driver_->pixel(kSqX, kSqY) == colourValue(kTarget); }))
+            << "the test client never showed";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM"); // the program chooses
+        program_.setProcessEnvironment(env);
+        program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        program_.start(gProgram, {});
+        ASSERT_TRUE(program_.waitForStarted(10000)) << gProgram.toStdString();
+        ASSERT_TRUE(waitFor([&] { return (main_ = mainWindow()).has_value(); }))
+            << "no window " << kIdleTitle.toStdString();
+    }
+    void TearDown() override {
+        program_.kill();
+        program_.waitForFinished(5000);
+    }
+
+    ScreenPoint control(ScreenPoint offset) const {
+        return {main_->at.x + offset.x, main_->at.y + offset.y};
+    }
+    void pointTo(ScreenPoint p) { ASSERT_TRUE(driver_->setCursorPos(p.x, p.y)); }
+    void clickAt(ScreenPoint p) {
+        ASSERT_NO_FATAL_FAILURE(pointTo(p));
+        ASSERT_TRUE(driver_->mouseEvent(kMouseLeftDown, p.x, p.y));
+        ASSERT_TRUE(driver_->mouseEvent(kMouseLeftUp, p.x, p.y));
+    }
+    // A click on a radio button, seen when its indicator changes.
+    void clickRadio(ScreenPoint offset) {
+        const ScreenPoint p = control(offset);
+        const uint32_t before = driver_->pixel(p.x, p.y);
+        ASSERT_NO_FATAL_FAILURE(clickAt(p));
+        ASSERT_TRUE(waitFor([&] { return driver_->pixel(p.x, p.y) != before; }))
+            << "the radio button did not take the click";
+    }
+    // The position of the next left press in the target (where the pointer
+    // last entered or moved to); nullopt when none came.
+    std::optional<ScreenPoint> nextLeftPress() {
+        for (;;) {
+            const std::string line = target_->waitForLine({"enter", "motion", "button"}, 15000);
+            if (line.empty())
+                return std::nullopt;
+            int x = 0, y = 0;
+            if (line[0] != 'b' && std::sscanf(line.c_str(), "%*s %d %d", &x, &y) == 2)
+                pointerAt_ = ScreenPoint{x, y};
+            else if (line == "button 272 1")
+                return pointerAt_;
+        }
+    }
+
+    static Desktop* driver_;
+    static WaylandTestClient* target_;
+    QProcess program_;
+    std::optional<SwayWindow> main_;
+    ScreenPoint pointerAt_{-1, -1};
+};
+
+Desktop* ProgramOnSway::driver_ = nullptr;
+WaylandTestClient* ProgramOnSway::target_ = nullptr;
+
+TEST_F(ProgramOnSway, PicksOnTheFrozenPictureClicksTheColourAndStopsOverDBus) {
+    EXPECT_EQ(main_->title, kIdleTitle);
+    // Random intervals (0.1 to 5 s) rather than the fixed 10 s.
+    ASSERT_NO_FATAL_FAILURE(clickRadio(at::randomInterval));
+
+    ASSERT_NO_FATAL_FAILURE(clickAt(control(at::captureColour)));
+    ASSERT_TRUE(waitFor(pictureShown)) << "no frozen picture";
+    ASSERT_NO_FATAL_FAILURE(pointTo({kSqX + 20, kSqY + 10}));
+    ASSERT_NO_FATAL_FAILURE(clickAt({kSqX + 20, kSqY + 10}));
+    ASSERT_TRUE(waitFor([] { return !pictureShown(); })) << "the click did not close the picture";
+    const ScreenPoint swatch = control(at::colourSwatch);
+    EXPECT_TRUE(waitFor([&] { return driver_->pixel(swatch.x, swatch.y) == colourValue(kTarget); }))
+        << "the swatch does not show the colour taken";
+    ASSERT_NO_FATAL_FAILURE(pointTo({5, 5}));
+    while (!target_->waitForLine({"button"}, 300).empty()) {
+    } // the test's own clicks
+
+    ASSERT_TRUE(callRemote("Start"));
+    EXPECT_TRUE(waitFor([] { return !mainWindow(); })) << "the window did not hide";
+    for (int click = 0; click < 2; ++click) {
+        const std::optional<ScreenPoint> at = nextLeftPress();
+        ASSERT_TRUE(at) << "click " << click << " never came";
+        EXPECT_EQ(*at, (ScreenPoint{kSqX, kSqY})) << "click " << click;
+    }
+
+    ASSERT_TRUE(callRemote("Stop"));
+    ASSERT_TRUE(waitFor([&] { return (main_ = mainWindow()).has_value(); }))
+        << "the window did not come back";
+    EXPECT_TRUE(waitFor([&] { return (main_ = mainWindow()) && main_->title == kIdleTitle; }))
+        << main_->title.toStdString();
+    // Longer than the longest random interval: a run still going would click.
+    EXPECT_EQ(target_->waitForLine({"button 272 1"}, 6000), "");
+}
+
+} // namespace
+} // namespace huetap
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    if (QCoreApplication::arguments().size() < 2) {
+        std::fprintf(stderr, "usage: wayland_program <huetap> [gtest options]\n");
+        return 2;
+    }
+    huetap::gProgram = QCoreApplication::arguments().at(1);
+    return RUN_ALL_TESTS();
+}
