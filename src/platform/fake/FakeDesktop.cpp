@@ -124,7 +124,8 @@ void FakeDesktop::holdHotKey(uint32_t modifiers, uint32_t vk) {
 
 bool FakeDesktop::registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) {
     auto same = [&](const HotKey& k) { return k.modifiers == modifiers && k.vk == vk; };
-    if (!keysGrabbable || id == 0 || hotKeys.count(id) || std::any_of(held_.begin(), held_.end(), same))
+    if (!keysGrabbable || id == 0 || hotKeys.count(id) ||
+        std::any_of(held_.begin(), held_.end(), same))
         return false;
     for (const auto& [otherId, k] : hotKeys)
         if (same(k))
