@@ -31,11 +31,13 @@ uint32_t colourValue(uint32_t rgb) {
 }
 
 class WaylandDesktopTest : public ::testing::Test {
-protected:
-    // The desktop (and with it the virtual pointer) comes first: sway shows
-    // a window mapped just before a seat's first pointer appears as nothing
-    // (its background) now and then.
-    static void SetUpTestSuite() {
+public:
+    // Once for every suite (the session below): a seat whose virtual pointer
+    // comes and goes between suites made sway show the next windows late or
+    // never. The desktop, and with it the virtual pointer, comes first: sway
+    // shows a window mapped just before a seat's first pointer appears as
+    // nothing (its background) now and then.
+    static void open() {
         std::string error;
         desktop_ = openWaylandDesktop(error).release();
         if (!desktop_) {
@@ -51,7 +53,7 @@ protected:
     // The clients' fills on both outputs, within a bound: sway may show a
     // window a few frames after its "ready".
     static bool showsBoth() {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
             if (desktop_->capture(0, 0, 1, 1, probe_, 4) == CaptureResult::Ok &&
                 desktop_->pixel(5, 5) == colourValue(kFill1) &&
                 desktop_->pixel(1920 + 5, 5) == colourValue(kFill2))
@@ -60,11 +62,13 @@ protected:
         }
         return false;
     }
-    static void TearDownTestSuite() {
+    static void close() {
         delete desktop_;
         delete first_;
         delete second_;
     }
+
+protected:
     void SetUp() override {
         ASSERT_TRUE(desktop_);
         ASSERT_TRUE(first_->ready() && second_->ready());
@@ -102,6 +106,13 @@ WaylandTestClient* WaylandDesktopTest::second_ = nullptr;
 Desktop* WaylandDesktopTest::desktop_ = nullptr;
 bool WaylandDesktopTest::shown_ = false;
 uint8_t WaylandDesktopTest::probe_[4] = {};
+
+class SwaySession : public ::testing::Environment {
+public:
+    void SetUp() override { WaylandDesktopTest::open(); }
+    void TearDown() override { WaylandDesktopTest::close(); }
+};
+::testing::Environment* const kSession = ::testing::AddGlobalTestEnvironment(new SwaySession);
 
 TEST_F(WaylandDesktopTest, ScreenIsTheLayoutOfBothOutputs) {
     EXPECT_EQ(desktop_->screenWidth(), 1920 + 640);
