@@ -67,7 +67,8 @@ screen. Pick the colour live from the screen, optionally draw the part of the
 screen to search, choose the button, the kind of click and the interval, and
 start with a button or a global hotkey (Ctrl+F2, stop with Ctrl+F3): at every
 interval Huetap clicks the first pixel of that colour and counts the clicks.
-It needs an X11 session (or XWayland).")
+It runs on X11 and on wlroots Wayland compositors (sway, Hyprland, river,
+labwc), elsewhere through XWayland.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -76,6 +77,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${HUETAP_HOME_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The Qt platform plugins, which no library links: X11's and Wayland's.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

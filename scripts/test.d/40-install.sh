@@ -64,7 +64,7 @@ for f in ./usr/bin/huetap ./usr/share/applications/$id.desktop ./usr/share/metai
     grep -qx "$f" <<<"$contents" || fail "$(basename "$deb") lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in libqt6widgets6 libx11-6 libxtst6 qt6-qpa-plugins; do
+for dep in libqt6widgets6 libx11-6 libxtst6 libwayland-client0 qt6-qpa-plugins qt6-wayland; do
     grep -q "\b$dep\b" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 # Its dependencies resolve (a dry run: nothing is installed).

@@ -127,8 +127,10 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(driver_ && target_->ready());
-        ASSERT_TRUE(waitFor([] { return driver_->pixel(kSqX, kSqY) == colourValue(kTarget); }))
-            << "the test client never showed";
+        ASSERT_TRUE(waitFor([] {
+            return driver_->pixel(kSqX, kSqY) == colourValue(kTarget) &&
+                   driver_->pixel(kSqX - 1, kSqY) == colourValue(kFill);
+        })) << "the test client never showed";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM"); // the program chooses
         program_.setProcessEnvironment(env);

@@ -39,6 +39,7 @@ struct Client {
     // A configure was acknowledged: sway shows the window in its new state
     // only after a commit that follows the acknowledgement.
     bool mustCommit = false;
+    int repaints = 0;             // commits still to make after the newest one shows
     wl_callback* frame = nullptr; // of the newest commit
     bool shown = false;
     uint32_t fill = 0x000000;
@@ -147,6 +148,10 @@ void onSurfaceConfigure(void* data, xdg_surface* s, uint32_t serial) {
     auto* c = static_cast<Client*>(data);
     c->configured = true;
     c->mustCommit = true;
+    // Headless sway now and then leaves a window just mapped undrawn (its
+    // output shows the background) until something damages it again: the
+    // picture is committed anew for the next half second of frames.
+    c->repaints = 30;
 }
 const xdg_surface_listener kXdgSurface = {onSurfaceConfigure};
 
@@ -174,10 +179,16 @@ void onFrameDone(void* data, wl_callback* cb, uint32_t) {
     if (cb != c->frame)
         return;
     c->frame = nullptr;
-    if (c->shown || c->mustCommit)
+    if (c->mustCommit)
         return;
-    c->shown = true;
-    say("ready %.0f %.0f\n", c->width, c->height);
+    if (!c->shown) {
+        c->shown = true;
+        say("ready %.0f %.0f\n", c->width, c->height);
+    }
+    if (c->repaints > 0) {
+        --c->repaints;
+        c->mustCommit = true;
+    }
 }
 const wl_callback_listener kFrameDone = {onFrameDone};
 
@@ -185,18 +196,23 @@ wl_buffer* paint(Client& c) {
     const int stride = c.width * 4;
     const size_t size = static_cast<size_t>(stride) * c.height;
     const int fd = memfd_create("wl_test_client", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)
+    if (fd < 0)
         return nullptr;
-    auto* px =
-        static_cast<uint32_t*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-    if (px == MAP_FAILED)
+    void* memory = ftruncate(fd, static_cast<off_t>(size)) == 0
+                       ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                       : MAP_FAILED;
+    if (memory == MAP_FAILED) {
+        close(fd);
         return nullptr;
+    }
+    auto* px = static_cast<uint32_t*>(memory);
     for (int i = 0; i < c.width * c.height; ++i)
         px[i] = 0xFF000000u | c.fill;
     for (const Square& s : c.squares)
         for (int y = s.y; y < s.y + s.h && y < c.height; ++y)
             for (int x = s.x; x < s.x + s.w && x < c.width; ++x)
                 px[y * c.width + x] = 0xFF000000u | s.rgb;
+    munmap(memory, size); // the compositor maps the memory on its own
     wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, static_cast<int32_t>(size));
     wl_buffer* buffer =
         wl_shm_pool_create_buffer(pool, 0, c.width, c.height, stride, WL_SHM_FORMAT_XRGB8888);

@@ -108,8 +108,9 @@ void WaylandDesktop::sleepMs(int32_t ms) {
     }
 }
 
+// XWayland's X side, if there is one, where Qt's Wayland plugin is missing.
 std::string WaylandDesktop::qtPlatform() const {
-    return "wayland";
+    return "wayland;xcb";
 }
 
 std::unique_ptr<Desktop> openWaylandDesktop(std::string& error) {
