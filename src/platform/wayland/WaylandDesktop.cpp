@@ -2,8 +2,7 @@
 // capture and input parts.
 #include "WaylandDesktop.h"
 
-#include <cerrno>
-#include <ctime>
+#include "platform/posix/PosixClock.h"
 
 namespace huetap {
 
@@ -86,26 +85,15 @@ bool WaylandDesktop::unregisterHotKey(int32_t) {
 void WaylandDesktop::setHotKeyHandler(HotKeyHandler) {}
 
 uint32_t WaylandDesktop::clockSeed() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000000000u + now.tv_nsec);
+    return posix::clockSeed();
 }
 
 int32_t WaylandDesktop::timeOfDayMs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
-           static_cast<int32_t>(now.tv_nsec / 1000000);
+    return posix::timeOfDayMs();
 }
 
 void WaylandDesktop::sleepMs(int32_t ms) {
-    if (ms <= 0)
-        return;
-    timespec left{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    posix::sleepMs(ms);
 }
 
 // XWayland's X side, if there is one, where Qt's Wayland plugin is missing.

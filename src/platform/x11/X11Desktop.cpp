@@ -1,7 +1,6 @@
 #include "X11Desktop.h"
 
-#include <cerrno>
-#include <ctime>
+#include "platform/posix/PosixClock.h"
 
 namespace huetap {
 
@@ -75,27 +74,15 @@ void X11Desktop::setHotKeyHandler(HotKeyHandler handler) {
 }
 
 uint32_t X11Desktop::clockSeed() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t ns = static_cast<uint64_t>(now.tv_sec) * 1000000000u + now.tv_nsec;
-    return static_cast<uint32_t>(ns);
+    return posix::clockSeed();
 }
 
 int32_t X11Desktop::timeOfDayMs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 +
-           static_cast<int32_t>(now.tv_nsec / 1000000);
+    return posix::timeOfDayMs();
 }
 
 void X11Desktop::sleepMs(int32_t ms) {
-    if (ms <= 0)
-        return;
-    timespec left{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    posix::sleepMs(ms);
 }
 
 std::string X11Desktop::qtPlatform() const {
