@@ -1,7 +1,3 @@
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include "E2eHarness.h"
 
 #include <X11/XKBlib.h>
@@ -11,22 +7,6 @@
 #include <stdexcept>
 
 namespace huetap::e2e {
-
-bool waitFor(const std::function<bool()>& done, int boundMs) {
-    QDeadlineTimer deadline(boundMs);
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (done())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-}
-
-void settle(int ms) {
-    waitFor([] { return false; }, ms);
-}
 
 Child::Child(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
     process_.setProcessEnvironment(env);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/Wait.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,11 +26,8 @@ inline std::ostream& operator<<(std::ostream& os, const QString& s) {
 
 namespace huetap::e2e {
 
-// Runs Qt's events and polls `done` every 50 ms until it holds or `boundMs`
-// have passed; returns whether it held.
-bool waitFor(const std::function<bool()>& done, int boundMs = 10000);
-// Runs Qt's events for `ms`: lets anything that should not happen show up.
-void settle(int ms);
+using test::settle;
+using test::waitFor;
 
 // A child process that the test owns: ended (terminate, then kill) when the
 // object goes, so no run leaves processes behind.

@@ -11,20 +11,20 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "WaylandTestClient.h"
 #include "platform/wayland/WaylandDesktop.h"
+#include "support/Wait.h"
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace huetap {
 namespace {
 
+using test::waitFor;
 using test::WaylandTestClient;
 
 QString gProgram;
@@ -45,18 +45,6 @@ constexpr ScreenPoint randomInterval{267, 305}; // its radio button
 
 uint32_t colourValue(uint32_t rgb) { // $00BBGGRR
     return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-}
-
-// Polls `done` every 50 ms until it holds or the bound (against a hang only)
-// passes.
-bool waitFor(const std::function<bool()>& done, int tries = 200) {
-    for (int i = 0; i < tries; ++i) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents();
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 struct SwayWindow {
