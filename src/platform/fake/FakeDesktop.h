@@ -14,7 +14,6 @@ namespace huetap {
 
 class FakeDesktop : public Desktop {
 public:
-    bool grabsKeys() const override { return keysGrabbable; }
     struct Event {
         enum Kind { Move, Button } kind;
         uint32_t flags; // kMouse* for Button, 0 for Move
@@ -58,6 +57,7 @@ public:
     bool keysGrabbable = true;  // false: no hotkey registers, as on Wayland
 
     // Desktop
+    bool grabsKeys() const override { return keysGrabbable; }
     int32_t screenWidth() override { return width_; }
     int32_t screenHeight() override { return height_; }
     CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
