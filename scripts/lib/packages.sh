@@ -1,6 +1,7 @@
 # Sourced by the scripts: ensure_packages installs the Debian packages of its
-# arguments that are missing (apt-get update at most once per script run), so
-# a warm machine pays nothing.
+# arguments that are missing, in one apt-get run, so a warm machine pays
+# nothing. The package lists are refreshed only when apt cannot install from
+# the ones it has. Another apt on the machine is waited for, not failed on.
 ensure_packages() {
     local missing=() p
     for p in "$@"; do
@@ -9,10 +10,10 @@ ensure_packages() {
     [ ${#missing[@]} -gt 0 ] || return 0
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    local apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
     echo "setup: installing ${missing[*]}"
-    if [ -z "${HUETAP_APT_UPDATED:-}" ]; then
-        $sudo apt-get update -qq
-        export HUETAP_APT_UPDATED=1
-    fi
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" 2>/dev/null || {
+        "${apt[@]}" update -qq
+        "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+    }
 }

@@ -7,7 +7,8 @@
 #   PREFIX  where the tree goes (it works from wherever it is moved later)
 #   WORK    sources and build folder (several GB)
 #   JOBS    parallel compile jobs (default: the number of cores)
-# About 67 CPU-minutes to build; needs root (or sudo) for apt.
+# About 67 CPU-minutes to build; needs root (or sudo) only to install the
+# build's Debian packages.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -28,21 +29,42 @@ case "$hostver" in
     *) echo "build-qt6-mingw: the host's qt6-base-dev is $hostver, 6.4.2 is needed" >&2; exit 1 ;;
 esac
 
-# 2. Debian's qt6-base source (6.4.2+dfsg with Debian's patches). apt-get
-#    source needs a deb-src entry; add one for Debian's archive if none is set.
+# 2. Debian's qt6-base source (6.4.2+dfsg with Debian's patches), fetched
+#    through a private apt configuration (sources list, package lists and
+#    caches under $WORK/apt): the system's apt sources and state stay as
+#    they are, and no root is needed. The archive is verified with the same
+#    keyring as the system's own entry for it.
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
 cd "$WORK"
+# An earlier version of this script added a one-line deb-src entry without
+# Signed-By, which apt on Debian 12 rejects next to deb822 sources: remove it.
+stale=/etc/apt/sources.list.d/huetap-deb-src.list
+if [ -f "$stale" ] && grep -qxE 'deb-src http://deb.debian.org/debian [a-z]+ main' "$stale"; then
+    $sudo rm -f "$stale"
+fi
+mirror=http://deb.debian.org/debian
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+keyring=$(awk -v uri="$mirror" '
+    /^$/ { if (hit && key != "") { print key; exit } hit = 0; key = "" }
+    $1 == "URIs:" { for (i = 2; i <= NF; i++) if ($i == uri || $i == uri "/") hit = 1 }
+    $1 == "Signed-By:" { key = $2 }
+    END { if (hit && key != "") print key }' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n1)
+keyring=${keyring:-/usr/share/keyrings/debian-archive-keyring.gpg}
+aptdir=$WORK/apt
+mkdir -p "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
+echo "deb-src [signed-by=$keyring] $mirror $codename main" >"$aptdir/sources.list"
+private_apt=(
+    -o Dir::Etc::SourceList="$aptdir/sources.list" -o Dir::Etc::SourceParts=-
+    -o Dir::State::Lists="$aptdir/lists" -o Dir::Cache="$aptdir/cache"
+    # downloads into folders of the caller's own, so no switch to user _apt
+    -o APT::Sandbox::User="$(id -un)"
+)
 src=$(ls -d "$WORK"/qt6-base-6.4.2*/ 2>/dev/null | head -n1 || true)
 if [ -z "$src" ] || [ ! -f "$src/CMakeLists.txt" ]; then
-    if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-        echo "deb-src http://deb.debian.org/debian $codename main" |
-            $sudo tee /etc/apt/sources.list.d/huetap-deb-src.list >/dev/null
-        $sudo apt-get update -qq
-    fi
-    apt-get source --download-only -qq qt6-base >/dev/null 2>&1 || $sudo apt-get update -qq
-    apt-get source -qq qt6-base
+    apt-get "${private_apt[@]}" update -qq
+    apt-get "${private_apt[@]}" source -qq "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" ||
+        apt-get "${private_apt[@]}" source -qq qt6-base
     src=$(ls -d "$WORK"/qt6-base-6.4.2*/ | head -n1)
 fi
 # qwindows.dll does not link with direct2d off (see the patch's header).
