@@ -31,20 +31,34 @@ const char* const kExtractFailed = "提取数据失败！";
 // Fresh pages cost far more than the scan of a frame, and every screen search
 // makes and frees a buffer of the same size, so the memory of the last freed
 // buffer is kept for the next one that fits in it.
-// Buffers that outlive the thread's spare (statics freed at exit) take and
-// give their memory plainly.
-struct SpareBlock {
+// The spare has no destructor, so it stays readable until the thread's very
+// end. SpareCloser, made when a block is first kept, frees that block when the
+// thread's objects are destroyed and closes the spare: buffers that outlive it
+// (objects destroyed later in the thread, statics freed at exit) take and give
+// their memory plainly.
+struct Spare {
     uint8_t* bits = nullptr;
     size_t size = 0;
     bool closed = false;
-    ~SpareBlock() {
-        std::free(bits);
-        bits = nullptr;
-        size = 0;
-        closed = true;
+};
+thread_local Spare spare;
+
+struct SpareCloser {
+    SpareCloser() = default;
+    SpareCloser(const SpareCloser&) = delete;
+    SpareCloser& operator=(const SpareCloser&) = delete;
+    ~SpareCloser() {
+        std::free(std::exchange(spare.bits, nullptr));
+        spare.size = 0;
+        spare.closed = true;
+    }
+    void keep(uint8_t* bits, size_t size) {
+        std::free(spare.bits);
+        spare.bits = bits;
+        spare.size = size;
     }
 };
-thread_local SpareBlock spare;
+thread_local SpareCloser spareCloser;
 
 uint8_t* obtainBlock(size_t size, size_t& blockSize) {
     if (!spare.closed && spare.bits && spare.size >= size) {
@@ -62,9 +76,9 @@ void returnBlock(uint8_t* bits, size_t size) {
         std::free(bits);
         return;
     }
-    std::free(spare.bits);
-    spare.bits = bits;
-    spare.size = size;
+    // Through the closer, so that it exists (and will free the block) before
+    // the block is kept.
+    spareCloser.keep(bits, size);
 }
 
 uint32_t le16(const uint8_t* p) {
