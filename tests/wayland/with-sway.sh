@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command against a private headless sway, then stops it. sway refuses
-# to run as root, so as root it runs as an unprivileged test user (made on
-# first use); the command itself keeps the caller's user and reaches sway by
-# the socket's full path. Never touches the user's own session.
+# to run as root, so as root it runs as the unprivileged user nobody (no user
+# is added to the system); the command itself keeps the caller's user and
+# reaches sway by the socket's full path. Never touches the user's own session.
 #   tests/wayland/with-sway.sh [--second-output] command args...
 # The command sees WAYLAND_DISPLAY (a full path), SWAYSOCK and, with
 # --second-output, a 640x480 output HEADLESS-2 right of the 1920x1080 one.
@@ -18,9 +18,7 @@ command -v sway >/dev/null || { echo "with-sway: sway is not installed" >&2; exi
 user=$(id -un)
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
-    user=huetap-sway
-    id "$user" >/dev/null 2>&1 ||
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+    user=nobody
     run_as=(runuser -u "$user" --)
 fi
 
