@@ -1,0 +1,36 @@
+# What Windows shows of huetap.exe: the program's icon in every size Explorer,
+# the Start menu and the Apps list ask for (rendered at build time from
+# src/ui/AppIcon.cpp, as the Linux icons are), the version information from
+# project(), and the manifest (the Windows versions it was made for,
+# per-monitor DPI awareness v2 as Qt 6 expects, no elevation).
+include(ExternalProject)
+
+set(huetap_host_render_dir ${CMAKE_BINARY_DIR}/host-icon-render)
+set(huetap_host_render ${huetap_host_render_dir}/huetap_icon_render)
+ExternalProject_Add(huetap_host_icon_render
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/cmake/HostIconRender
+    BINARY_DIR ${huetap_host_render_dir}
+    CMAKE_ARGS -DHUETAP_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DCMAKE_BUILD_TYPE=Release
+    BUILD_ALWAYS ON # its sources live outside its folder: let its own build decide
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${huetap_host_render})
+
+# 20, 24 and 40 are what 125 % and 150 % scaling take for the 16 and 32 ones.
+set(HUETAP_ICO_SIZES 16 20 24 32 40 48 64 256 CACHE INTERNAL "Sizes in huetap.ico")
+set(HUETAP_ICO ${CMAKE_CURRENT_BINARY_DIR}/huetap.ico)
+add_custom_command(OUTPUT ${HUETAP_ICO}
+    COMMAND ${huetap_host_render} --ico ${HUETAP_ICO} ${HUETAP_ICO_SIZES}
+    DEPENDS huetap_host_icon_render ${huetap_host_render}
+    COMMENT "Rendering huetap.ico"
+    VERBATIM)
+
+# The copyright line of the licence, as the file's properties show it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE HUETAP_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+
+set(HUETAP_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/huetap.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/src/platform/win32/huetap.manifest.in ${HUETAP_MANIFEST}
+               @ONLY)
+set(huetap_rc ${CMAKE_CURRENT_BINARY_DIR}/huetap.rc)
+configure_file(${PROJECT_SOURCE_DIR}/src/platform/win32/huetap.rc.in ${huetap_rc} @ONLY)
+set_source_files_properties(${huetap_rc} PROPERTIES OBJECT_DEPENDS "${HUETAP_ICO};${HUETAP_MANIFEST}")
+target_sources(huetap PRIVATE ${huetap_rc})
