@@ -83,20 +83,19 @@ void typeKey(WORD vk) {
 
 struct Search {
     DWORD pid;
+    bool (*matches)(HWND);
     HWND found;
 };
 
-// The program's top-level window whose title starts with "Huetap 2.6.4".
-HWND mainWindowOf(DWORD pid) {
-    Search search{pid, nullptr};
+// The first top-level window of the process, hidden ones too, that matches.
+HWND windowOf(DWORD pid, bool (*matches)(HWND)) {
+    Search search{pid, matches, nullptr};
     EnumWindows(
         [](HWND window, LPARAM param) -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            wchar_t title[128] = {};
-            GetWindowTextW(window, title, 128);
-            if (owner != s->pid || std::wstring(title).rfind(L"Huetap 2.6.4", 0) != 0)
+            if (owner != s->pid || !s->matches(window))
                 return TRUE;
             s->found = window;
             return FALSE;
@@ -105,22 +104,25 @@ HWND mainWindowOf(DWORD pid) {
     return search.found;
 }
 
-// Qt's notification-area icon listens on a message-only window of the
-// program whose class name ends in TrayIconMessageWindowClass; the shell
-// sends it WM_APP + 101 with the mouse message in the low word of lParam (the
+// The program's top-level window whose title starts with "Huetap 2.6.4".
+HWND mainWindowOf(DWORD pid) {
+    return windowOf(pid, [](HWND window) {
+        wchar_t title[128] = {};
+        GetWindowTextW(window, title, 128);
+        return std::wstring(title).rfind(L"Huetap 2.6.4", 0) == 0;
+    });
+}
+
+// Qt's notification-area icon listens on a hidden window of the program
+// whose class name ends in TrayIconMessageWindowClass; the shell sends it
+// WM_APP + 101 with the mouse message in the low word of lParam (the
 // NOTIFYICON_VERSION_4 layout that Qt asks for).
 HWND trayWindowOf(DWORD pid) {
-    HWND window = nullptr;
-    while ((window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr))) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
+    return windowOf(pid, [](HWND window) {
         wchar_t name[128] = {};
         GetClassNameW(window, name, 128);
-        if (owner == pid &&
-            std::wstring(name).find(L"TrayIconMessageWindowClass") != std::wstring::npos)
-            return window;
-    }
-    return nullptr;
+        return std::wstring(name).find(L"TrayIconMessageWindowClass") != std::wstring::npos;
+    });
 }
 
 // Hands the icon one mouse message as the shell does, and returns once the
@@ -274,8 +276,9 @@ TEST_F(ProgramTest, WindowIsFixedInSizeWithoutAMaximiseBox) {
 // click's down, up and select; each left release toggles the window.
 TEST_F(ProgramTest, TrayDoubleClickTogglesTheWindowTwice) {
     HWND tray = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (tray = trayWindowOf(program_.processId())) != nullptr; }))
-        << "no tray icon window";
+    ASSERT_TRUE(waitFor([&] {
+        return (tray = trayWindowOf(static_cast<DWORD>(program_.processId()))) != nullptr;
+    })) << "no tray icon window";
     for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT})
         ASSERT_TRUE(trayMessage(tray, m));
     ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the first release did not hide";
