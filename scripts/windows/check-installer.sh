@@ -50,6 +50,7 @@ for file in huetap.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.
 done
 [ -f "$menu/Huetap.lnk" ] && [ -f "$menu/Uninstall Huetap.lnk" ] ||
     fail "no Start-menu entries in $menu: $(ls "$menu" 2>&1)"
+has_key "$key" || fail "no Apps entry $key"
 [ "$(value DisplayVersion)" = "$version" ] || fail "DisplayVersion '$(value DisplayVersion)'"
 [ "$(value DisplayName)" = "Huetap $version" ] || fail "DisplayName '$(value DisplayName)'"
 [ "$(value Publisher)" = "Huetap" ] || fail "Publisher '$(value Publisher)'"
