@@ -1,8 +1,9 @@
 // Where a colour tick's time goes on Windows: the GDI capture of the
 // rectangle (Windows' part, under Wine its GDI and the X server) against the
 // search of the captured pixels (ours), for the whole screen and for a part
-// of it, in wall time and in this process' CPU time. Prints the Markdown
-// rows of docs/performance.md's Windows section.
+// of it: medians of wall time, and the capture's mean CPU time in this
+// process (Wine's GDI; the X server's share is not in it). Prints the
+// Markdown table of docs/performance.md's Windows section.
 //   huetap_tick_timing [repetitions]
 #include "platform/win32/Win32Desktop.h"
 #include "search/BitmapData.h"
@@ -37,7 +38,7 @@ double cpuMs() {
 
 struct Timing {
     double wallMedian; // ms per call
-    double cpuMean;    // ms per call: the clock ticks too coarsely for a median
+    double cpuMean;    // ms per call: the process clock is too coarse for a median
 };
 
 template <typename Work> Timing timeOf(int repetitions, Work work) {
@@ -70,9 +71,9 @@ void measure(const Scope& s, int repetitions) {
     const Timing tick = timeOf(repetitions, [&] {
         FindColorPoint(absent, s.left, s.top, s.left + s.width, s.top + s.height, 100, point);
     });
-    std::printf("| %s (%d x %d) | %.2f | %.2f | %.3f | %.3f | %.2f | %.1f %% |\n", s.name, s.width,
-                s.height, capture.wallMedian, capture.cpuMean, search.wallMedian, search.cpuMean,
-                tick.wallMedian, 100.0 * search.wallMedian / tick.wallMedian);
+    std::printf("| %s (%d x %d) | %.2f | %.2f | %.3f | %.2f | %.1f %% |\n", s.name, s.width,
+                s.height, capture.wallMedian, capture.cpuMean, search.wallMedian, tick.wallMedian,
+                100.0 * search.wallMedian / tick.wallMedian);
 }
 
 } // namespace
@@ -84,11 +85,15 @@ int main(int argc, char** argv) {
     DesktopScope scope(std::make_unique<Win32Desktop>());
     ReadScreenSize();
     const int32_t w = desktop().screenWidth(), h = desktop().screenHeight();
-    std::printf("| rectangle | capture, ms | capture CPU, ms | search, ms | search CPU, ms "
-                "| FindColorPoint, ms | search's share |\n|---|---|---|---|---|---|---|\n");
+    std::printf("| rectangle | capture, ms | capture CPU, ms | search, ms | FindColorPoint, ms "
+                "| search's share |\n|---|---|---|---|---|---|\n");
     for (const Scope& s :
          {Scope{"whole screen", 0, 0, w, h}, Scope{"part", w / 4, h / 4, w / 4, h / 4},
           Scope{"small part", w / 2, h / 2, 200, 150}})
         measure(s, repetitions);
-    return 0;
+    // FindColorPoint reads the screen size three times and fills a new buffer.
+    int32_t sink = 0;
+    const Timing size = timeOf(repetitions, [&] { sink += desktop().screenWidth(); });
+    std::printf("\nOne read of the screen size: %.3f ms\n", size.wallMedian);
+    return sink > 0 ? 0 : 1;
 }

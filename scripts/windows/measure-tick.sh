@@ -10,6 +10,6 @@ build=$(cd "${1:-build-windows}" && pwd)
 cmake "$build" -DHUETAP_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target huetap_tick_timing >/dev/null
 qt_bin=$(sed -n 's/^HUETAP_QT_MINGW:PATH=//p' "$build/CMakeCache.txt")/bin
-echo "Wine $(wine64 --version 2>/dev/null || echo '?'), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$(wine --version 2>/dev/null), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
 WINEPREFIX=$build/wineprefix WINEPATH="Z:$qt_bin" scripts/windows/with-wine.sh --size 1920x1080 \
     "$build/bench/win32/huetap_tick_timing.exe" "${2:-30}"
