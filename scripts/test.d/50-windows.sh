@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/packages.sh
 start=$(date +%s)
-# The host's Qt (with Svg) builds the icon renderer that draws huetap.ico.
+# The host's Qt (with Svg) builds the icon renderer that draws huetap.ico
+# where the main build has none.
 ensure_packages g++-mingw-w64-x86-64 wine wine64 googletest qt6-base-dev qt6-base-dev-tools \
     qt6-svg-dev cmake ninja-build xvfb xz-utils unzip nsis
 
@@ -22,7 +23,15 @@ fi
 export HUETAP_QT_MINGW=$qt
 echo "windows: Qt in $qt after $(($(date +%s) - start)) s"
 
-cmake --preset windows >/dev/null
+# The main build's icon renderer, when it is newer than its sources, spares
+# building another one for this machine.
+render=build/desktop/huetap_icon_render
+if [ -x "$render" ] && [ "$render" -nt desktop/IconRender.cpp ] && [ "$render" -nt src/ui/AppIcon.cpp ]; then
+    render=$PWD/$render
+else
+    render=
+fi
+cmake --preset windows -DHUETAP_ICON_RENDER="$render" >/dev/null
 cmake --build --preset windows
 echo "windows: built after $(($(date +%s) - start)) s"
 ctest --preset windows
