@@ -14,12 +14,24 @@ if(HUETAP_ICON_RENDER)
 else()
     include(ExternalProject)
     set(huetap_host_render_dir ${CMAKE_BINARY_DIR}/host-icon-render)
-    set(huetap_host_render ${huetap_host_render_dir}/huetap_icon_render)
     set(huetap_host_render_target huetap_host_icon_render)
+    set(huetap_host_args -DHUETAP_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DCMAKE_BUILD_TYPE=Release)
+    if(CMAKE_CROSSCOMPILING)
+        # The build machine's compiler and Qt, found by that build itself.
+        set(huetap_host_render ${huetap_host_render_dir}/huetap_icon_render)
+    else()
+        # Built on Windows: this build's compiler and Qt.
+        set(huetap_host_render
+            ${huetap_host_render_dir}/huetap_icon_render${CMAKE_EXECUTABLE_SUFFIX})
+        string(REPLACE ";" "|" huetap_prefix_path "${CMAKE_PREFIX_PATH}")
+        list(APPEND huetap_host_args -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+             -DCMAKE_PREFIX_PATH=${huetap_prefix_path})
+    endif()
     ExternalProject_Add(huetap_host_icon_render
         SOURCE_DIR ${PROJECT_SOURCE_DIR}/cmake/HostIconRender
         BINARY_DIR ${huetap_host_render_dir}
-        CMAKE_ARGS -DHUETAP_SOURCE_DIR=${PROJECT_SOURCE_DIR} -DCMAKE_BUILD_TYPE=Release
+        LIST_SEPARATOR |
+        CMAKE_ARGS ${huetap_host_args}
         BUILD_ALWAYS ON # its sources live outside its folder: its own build decides
         INSTALL_COMMAND ""
         BUILD_BYPRODUCTS ${huetap_host_render})

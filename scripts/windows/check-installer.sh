@@ -48,7 +48,7 @@ for file in huetap.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.
     styles/qwindowsvistastyle.dll Uninstall.exe; do
     [ -f "$folder/$file" ] || fail "not installed: $file"
 done
-[ -f "$menu/Huetap.lnk" ] && [ -f "$menu/Uninstall Huetap.lnk" ] ||
+{ [ -f "$menu/Huetap.lnk" ] && [ -f "$menu/Uninstall Huetap.lnk" ]; } ||
     fail "no Start-menu entries in $menu: $(ls "$menu" 2>&1)"
 has_key "$key" || fail "no Apps entry $key"
 [ "$(value DisplayVersion)" = "$version" ] || fail "DisplayVersion '$(value DisplayVersion)'"
