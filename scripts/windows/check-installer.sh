@@ -41,7 +41,13 @@ left_behind() {
 
 x86_64-w64-mingw32-objdump -f "$installer" | grep -q 'file format pei-x86-64' ||
     fail "$(basename "$installer") is no 64-bit program"
-[ -z "$(left_behind)" ] || fail "the prefix holds an earlier install: $(left_behind)"
+# What an earlier, failed check left in this prefix goes first.
+if [ -n "$(left_behind)" ]; then
+    echo "check-installer: removing an earlier install: $(left_behind)"
+    rm -rf "$folder" "$menu"
+    for k in "$key" 'HKLM\Software\Huetap'; do "$WINE" reg delete "$k" /f >/dev/null 2>&1 || true; done
+    [ -z "$(left_behind)" ] || fail "cannot remove the earlier install: $(left_behind)"
+fi
 
 "$WINE" "$installer" /S || fail "the installer failed ($?)"
 for file in huetap.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
@@ -63,7 +69,7 @@ has_key 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Hu
 echo "check-installer: installed, Apps entry $(value DisplayName), $((size)) KiB"
 
 "$WINE" "$build/tests/win32/win32_program.exe" "Z:$menu/Huetap.lnk" --isolated \
-    --gtest_filter=ProgramTest.StartsWithItsWindowShownAndIdle
+    --gtest_filter=ProgramTest.StartsWithItsWindowShownIdleAndFixedInSize
 
 "$WINE" "C:\\Program Files\\Huetap\\Uninstall.exe" /S || fail "the uninstaller failed ($?)"
 # It runs on from a copy of itself in the temporary folder: wait for the end

@@ -255,7 +255,7 @@ protected:
     HWND main_ = nullptr;
 };
 
-TEST_F(ProgramTest, StartsWithItsWindowShownAndIdle) {
+TEST_F(ProgramTest, StartsWithItsWindowShownIdleAndFixedInSize) {
     EXPECT_EQ(title(), kIdleTitle);
     RECT client{};
     GetClientRect(main_, &client);
@@ -263,9 +263,7 @@ TEST_F(ProgramTest, StartsWithItsWindowShownAndIdle) {
     // fonts Wine gives (457 here).
     EXPECT_GE(client.right - client.left, 412);
     EXPECT_LE(client.right - client.left, 412 + 64);
-}
-
-TEST_F(ProgramTest, WindowIsFixedInSizeWithoutAMaximiseBox) {
+    // No sizing border and no maximise box; it can be minimised.
     const LONG_PTR style = GetWindowLongPtrW(main_, GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME) << std::hex << style;
     EXPECT_FALSE(style & WS_MAXIMIZEBOX) << std::hex << style;
