@@ -1,7 +1,8 @@
 # The Windows package (cpack in the build folder): huetap.exe with the Qt
 # DLLs, the platform and style plugins and the mingw runtime DLLs it needs,
 # so that it runs on a Windows machine with nothing installed. A ZIP always,
-# an NSIS installer (Start-menu shortcut, uninstaller) where makensis exists.
+# a 64-bit NSIS installer (Start-menu entries, the Apps entry, an uninstaller)
+# where makensis exists.
 
 # The Qt DLLs and plugins, wherever this Qt lives.
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
@@ -36,15 +37,19 @@ set(CPACK_PACKAGE_VENDOR Huetap)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Clicks the mouse wherever a chosen colour shows")
 set(CPACK_PACKAGE_FILE_NAME Huetap-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Huetap)
-set(CPACK_PACKAGE_EXECUTABLES huetap Huetap)
+# One Apps entry whatever the version: a newer installer replaces it.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Huetap)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_LIST_DIR}/package-notice.txt)
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+# The installer is our own script (cmake/nsis/NSIS.template.in): a 64-bit
+# program, for the 64-bit program it installs.
+set(CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/nsis)
 set(CPACK_NSIS_INSTALLED_ICON_NAME huetap.exe)
+set(CPACK_NSIS_MUI_ICON ${HUETAP_ICO})
+set(CPACK_NSIS_MUI_UNIICON ${HUETAP_ICO})
 set(CPACK_NSIS_DISPLAY_NAME "Huetap ${PROJECT_VERSION}")
 set(CPACK_NSIS_PACKAGE_NAME "Huetap ${PROJECT_VERSION}")
 set(CPACK_NSIS_URL_INFO_ABOUT "${HUETAP_HOME_URL}")
 set(CPACK_NSIS_CONTACT "${HUETAP_MAIL}")
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 find_program(HUETAP_MAKENSIS makensis)
 if(HUETAP_MAKENSIS)
     set(CPACK_GENERATOR ZIP NSIS)

@@ -3,13 +3,16 @@
 # Qt (unpacked from HUETAP_QT_MINGW_ARCHIVE, by default the shared archive
 # beside the project, else built from Debian's source), its tests under Wine
 # on a private Xvfb, then the zip and the installer, the zip proven to run
-# from an empty folder.
+# from an empty folder, the installer proven to install, start and uninstall
+# cleanly under 64-bit Wine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/packages.sh
 start=$(date +%s)
+# The host's Qt (with Svg) builds the icon renderer that draws huetap.ico
+# where the main build has none.
 ensure_packages g++-mingw-w64-x86-64 wine wine64 googletest qt6-base-dev qt6-base-dev-tools \
-    cmake ninja-build xvfb xz-utils unzip nsis
+    qt6-svg-dev cmake ninja-build xvfb xz-utils unzip nsis
 
 archive=${HUETAP_QT_MINGW_ARCHIVE:-../shared/qt6-mingw/qt6-mingw-6.4.2.tar.xz}
 if [ -f "$archive" ]; then
@@ -20,7 +23,15 @@ fi
 export HUETAP_QT_MINGW=$qt
 echo "windows: Qt in $qt after $(($(date +%s) - start)) s"
 
-cmake --preset windows >/dev/null
+# The main build's icon renderer, when it is newer than its sources, spares
+# building another one for this machine.
+render=build/desktop/huetap_icon_render
+if [ -x "$render" ] && [ "$render" -nt desktop/IconRender.cpp ] && [ "$render" -nt src/ui/AppIcon.cpp ]; then
+    render=$PWD/$render
+else
+    render=
+fi
+cmake --preset windows -DHUETAP_ICON_RENDER="$render" >/dev/null
 cmake --build --preset windows
 echo "windows: built after $(($(date +%s) - start)) s"
 ctest --preset windows
@@ -30,5 +41,6 @@ echo "windows: tested after $(($(date +%s) - start)) s"
 # CI half a minute more.
 (cd build-windows && cpack -G ZIP >/dev/null && cpack -G NSIS -D CPACK_NSIS_COMPRESSOR=zlib >/dev/null)
 scripts/windows/check-package.sh build-windows build-windows/Huetap-2.6.4-win64.zip
+scripts/windows/check-installer.sh build-windows build-windows/Huetap-2.6.4-win64.exe
 ls -l build-windows/Huetap-2.6.4-win64.*
 echo "windows: ok after $(($(date +%s) - start)) s"

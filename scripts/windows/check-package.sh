@@ -17,5 +17,5 @@ program=$(find "$folder" -name huetap.exe | head -n1)
 qt_bin=$(sed -n 's/^HUETAP_QT_MINGW:PATH=//p' "$build/CMakeCache.txt")/bin
 WINEPREFIX=$build/wineprefix WINEPATH="Z:$qt_bin" \
     "$here/with-wine.sh" "$build/tests/win32/win32_program.exe" "Z:$program" --isolated \
-    --gtest_filter=ProgramTest.StartsWithItsWindowShownAndIdle
+    --gtest_filter=ProgramTest.StartsWithItsWindowShownIdleAndFixedInSize
 echo "check-package: $(basename "$zip") runs from an empty folder"

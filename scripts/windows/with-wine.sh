@@ -5,6 +5,8 @@
 # Its exit code is the program's.
 #   WINEPREFIX=<folder> [WINEPATH=<dll folders>] scripts/windows/with-wine.sh \
 #       [--size WxH] program.exe args...
+# With --host, the command is a program of this machine that runs Wine
+# itself (through $WINE, in the same prefix and display) as often as it needs.
 # Runs in the same prefix wait for each other (a lock beside the prefix).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -38,5 +40,10 @@ if [ ! -f "$WINEPREFIX/.huetap-ready" ]; then
     touch "$WINEPREFIX/.huetap-ready"
 fi
 status=0
-"$wine" "$@" || status=$?
+if [ "${1:-}" = "--host" ]; then
+    shift
+    WINE=$wine WINESERVER=$wineserver "$@" || status=$?
+else
+    "$wine" "$@" || status=$?
+fi
 exit $status

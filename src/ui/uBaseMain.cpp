@@ -76,11 +76,13 @@ void TBaseForm::FormClose() {
         trayIcon_->hide();
 }
 
-// A left click (its release) toggles the window; a double click is two
-// clicks and toggles twice, so its own report does nothing more. The other
+// Each left release toggles the window, so a double click toggles twice. Qt's
+// Windows icon reports the second release of a double click as DoubleClick
+// (and no Trigger); an X icon never reports one, as TTrayReleases takes its
+// double-click presses and reports each release as a Trigger. The other
 // buttons do nothing.
 void TBaseForm::WMTrayNotify(QSystemTrayIcon::ActivationReason reason) {
-    if (reason != QSystemTrayIcon::Trigger)
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick)
         return;
     if (isVisible())
         hide();

@@ -62,9 +62,11 @@ bool takesCharacters(const QWidget* w) {
 } // namespace
 
 TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
+    // Fixed in size: on Windows the last hint takes the sizing border away.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     auto* client = new QWidget(this);
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,15 +1,19 @@
 // huetap.exe end to end under Wine, driven as a user would drive it: clicks
 // and keys through SendInput, the hotkeys typed by another program, a Win32
 // window of the target colour that reports the clicks it receives.
-//   win32_program <huetap.exe> [--isolated]
+//   win32_program <huetap.exe or a shortcut to it> [--isolated]
 // --isolated: the program finds no DLL outside its own folder (a package).
+// A shortcut (.lnk, a Start-menu entry) runs the program it names.
 #include "Win32TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <algorithm>
 #include <memory>
@@ -79,26 +83,55 @@ void typeKey(WORD vk) {
 
 struct Search {
     DWORD pid;
+    bool (*matches)(HWND);
     HWND found;
 };
 
-// The program's top-level window whose title starts with "Huetap 2.6.4".
-HWND mainWindowOf(DWORD pid) {
-    Search search{pid, nullptr};
+// The first top-level window of the process, hidden ones too, that matches.
+HWND windowOf(DWORD pid, bool (*matches)(HWND)) {
+    Search search{pid, matches, nullptr};
     EnumWindows(
         [](HWND window, LPARAM param) -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            wchar_t title[128] = {};
-            GetWindowTextW(window, title, 128);
-            if (owner != s->pid || std::wstring(title).rfind(L"Huetap 2.6.4", 0) != 0)
+            if (owner != s->pid || !s->matches(window))
                 return TRUE;
             s->found = window;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// The program's top-level window whose title starts with "Huetap 2.6.4".
+HWND mainWindowOf(DWORD pid) {
+    return windowOf(pid, [](HWND window) {
+        wchar_t title[128] = {};
+        GetWindowTextW(window, title, 128);
+        return std::wstring(title).rfind(L"Huetap 2.6.4", 0) == 0;
+    });
+}
+
+// Qt's notification-area icon listens on a hidden window of the program
+// whose class name ends in TrayIconMessageWindowClass; the shell sends it
+// WM_APP + 101 with the mouse message in the low word of lParam (the
+// NOTIFYICON_VERSION_4 layout that Qt asks for).
+HWND trayWindowOf(DWORD pid) {
+    return windowOf(pid, [](HWND window) {
+        wchar_t name[128] = {};
+        GetClassNameW(window, name, 128);
+        return std::wstring(name).find(L"TrayIconMessageWindowClass") != std::wstring::npos;
+    });
+}
+
+// Hands the icon one mouse message as the shell does, and returns once the
+// program has handled it.
+bool trayMessage(HWND tray, UINT message) {
+    constexpr UINT kTrayCallback = WM_APP + 101;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(tray, kTrayCallback, 0, MAKELPARAM(message, 0), SMTO_BLOCK, 5000,
+                               &result) != 0;
 }
 
 QProcessEnvironment programEnvironment() {
@@ -222,7 +255,7 @@ protected:
     HWND main_ = nullptr;
 };
 
-TEST_F(ProgramTest, StartsWithItsWindowShownAndIdle) {
+TEST_F(ProgramTest, StartsWithItsWindowShownIdleAndFixedInSize) {
     EXPECT_EQ(title(), kIdleTitle);
     RECT client{};
     GetClientRect(main_, &client);
@@ -230,6 +263,27 @@ TEST_F(ProgramTest, StartsWithItsWindowShownAndIdle) {
     // fonts Wine gives (457 here).
     EXPECT_GE(client.right - client.left, 412);
     EXPECT_LE(client.right - client.left, 412 + 64);
+    // No sizing border and no maximise box; it can be minimised.
+    const LONG_PTR style = GetWindowLongPtrW(main_, GWL_STYLE);
+    EXPECT_FALSE(style & WS_THICKFRAME) << std::hex << style;
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX) << std::hex << style;
+    EXPECT_TRUE(style & WS_MINIMIZEBOX) << std::hex << style;
+}
+
+// The shell's messages for a double click: down, up, select, then the double
+// click's down, up and select; each left release toggles the window.
+TEST_F(ProgramTest, TrayDoubleClickTogglesTheWindowTwice) {
+    HWND tray = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        return (tray = trayWindowOf(static_cast<DWORD>(program_.processId()))) != nullptr;
+    })) << "no tray icon window";
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT})
+        ASSERT_TRUE(trayMessage(tray, m));
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the first release did not hide";
+    for (UINT m : {WM_LBUTTONDBLCLK, WM_LBUTTONUP, NIN_SELECT})
+        ASSERT_TRUE(trayMessage(tray, m));
+    EXPECT_TRUE(waitFor([&] { return visible(); })) << "the second release did not show";
+    EXPECT_EQ(title(), kIdleTitle);
 }
 
 TEST_F(ProgramTest, HotKeyRunsTheClicksOnTheColourAndStopsThem) {
@@ -274,7 +328,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: win32_program <huetap.exe> [--isolated] [gtest options]\n");
         return 2;
     }
-    huetap::win32test::gProgram = args[1];
+    const QFileInfo program(args[1]);
+    huetap::win32test::gProgram = program.isShortcut() ? program.symLinkTarget() : args[1];
+    if (huetap::win32test::gProgram.isEmpty()) {
+        std::fprintf(stderr, "win32_program: the shortcut %s names no program\n",
+                     qPrintable(args[1]));
+        return 2;
+    }
+    std::printf("win32_program: %s\n", qPrintable(huetap::win32test::gProgram));
     huetap::win32test::gIsolated = args.contains("--isolated");
     return RUN_ALL_TESTS();
 }

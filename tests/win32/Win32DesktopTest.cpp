@@ -4,6 +4,9 @@
 #include "platform/win32/Win32Desktop.h"
 #include "Pattern.h"
 #include "Win32TestSupport.h"
+#include "search/BitmapData.h"
+#include "search/ColorText.h"
+#include "search/uFunction.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace huetap::win32test {
@@ -115,6 +119,47 @@ INSTANTIATE_TEST_SUITE_P(
                     .height = kPatternH,
                     .lineWidth = 272}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The Win32 desktop, with a log of the capture requests that reach it.
+class RecordingDesktop : public Win32Desktop {
+public:
+    struct Request {
+        int32_t left, top, width, height;
+        bool operator==(const Request&) const = default;
+    };
+    explicit RecordingDesktop(std::vector<Request>& log) : log_(log) {}
+    CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
+                          int32_t lineWidth) override {
+        log_.push_back({left, top, width, height});
+        return Win32Desktop::capture(left, top, width, height, bits, lineWidth);
+    }
+
+private:
+    std::vector<Request>& log_;
+};
+
+std::ostream& operator<<(std::ostream& os, const RecordingDesktop::Request& r) {
+    return os << r.width << "x" << r.height << " at " << r.left << "," << r.top;
+}
+
+// A colour search in a part of the screen asks GDI for that part alone,
+// never for the whole screen, and finds the colour there.
+TEST(Win32SearchCapture, APartOfTheScreenCapturesThatPartOnly) {
+    Target target({"window", QString::number(kAt.x), QString::number(kAt.y),
+                   QString::number(kPatternW), QString::number(kPatternH), "pattern"});
+    ASSERT_TRUE(showTarget(target));
+    std::vector<RecordingDesktop::Request> requests;
+    DesktopScope scope(std::make_unique<RecordingDesktop>(requests));
+    ReadScreenSize();
+    const uint32_t rgb = patternRgb(37, 21); // shown nowhere else in the part
+    const uint32_t bgr = (rgb & 0xFF) << 16 | (rgb & 0xFF00) | rgb >> 16;
+    ScreenPoint found;
+    FindColorPoint(ColorToString(static_cast<int32_t>(bgr)), kAt.x + 30, kAt.y + 20, kAt.x + 60,
+                   kAt.y + 45, 100, found);
+    EXPECT_EQ(found, (ScreenPoint{kAt.x + 37, kAt.y + 21}));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], (RecordingDesktop::Request{kAt.x + 30, kAt.y + 20, 30, 25}));
+}
 
 struct PixelCase {
     const char* name;

@@ -85,9 +85,9 @@ TEST(BaseForm, TrayLeftClickTogglesAndOtherButtonsDoNothing) {
         bool toggles;
     } cases[] = {
         {QSystemTrayIcon::Trigger, true},
-        // A double click also comes as two clicks, each a Trigger: its own
-        // report toggling too would leave the window the other way round.
-        {QSystemTrayIcon::DoubleClick, false},
+        // The second release of a double click, as Qt's Windows icon reports
+        // it (after a Trigger for the first).
+        {QSystemTrayIcon::DoubleClick, true},
         {QSystemTrayIcon::Context, false},
         {QSystemTrayIcon::MiddleClick, false},
     };
