@@ -31,6 +31,7 @@ struct WaylandCapture::Shot {
     WaylandCapture* owner = nullptr;
     uint32_t outputName = 0;
     LayoutRect rect; // where the output lies in the layout
+    int32_t transform = 0;
     zwlr_screencopy_frame_v1* frame = nullptr;
     std::shared_ptr<ShmBuffer> buffer;
     uint32_t format = 0;
@@ -49,22 +50,17 @@ struct WaylandCapture::Shot {
         }
         zwlr_screencopy_frame_v1_copy(frame, buffer->buffer());
     }
-    // Writes the copied pixels into `into` at the output's place.
-    void compose(LayoutFrame& into) const {
-        const bool swap = format == kXbgr8888 || format == kAbgr8888;
-        const int32_t left = rect.x - into.rect.x, top = rect.y - into.rect.y;
-        const int32_t w = std::min(width, into.rect.width - left);
-        const int32_t h = std::min(height, into.rect.height - top);
-        for (int32_t y = 0; y < h; ++y) {
-            const auto* src =
-                reinterpret_cast<const uint32_t*>(buffer->row(yInvert ? height - 1 - y : y));
-            uint32_t* dst = &into.pixels[static_cast<size_t>(top + y) * into.rect.width + left];
-            for (int32_t x = 0; x < w; ++x) {
-                const uint32_t p = src[x];
-                dst[x] =
-                    swap ? (p & 0xFF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16 : p & 0xFFFFFFu;
-            }
-        }
+    // The copied pixels at the output's place in screen coordinates.
+    OutputPixels pixels(const LayoutRect& layout) const {
+        OutputPixels p;
+        p.screen = {rect.x - layout.x, rect.y - layout.y, rect.width, rect.height};
+        p.transform = transform;
+        p.width = width;
+        p.height = height;
+        p.top = buffer->row(yInvert ? height - 1 : 0);
+        p.stride = yInvert ? -ptrdiff_t{stride} : ptrdiff_t{stride};
+        p.swapRedBlue = format == kXbgr8888 || format == kAbgr8888;
+        return p;
     }
 };
 
@@ -130,23 +126,34 @@ bool WaylandCapture::anyFailed() const {
                        [](const auto& s) { return s->state == Shot::Failed; });
 }
 
-bool WaylandCapture::start() {
+// One buffer of the output's two that the newest frame does not hold.
+std::shared_ptr<ShmBuffer> WaylandCapture::freeBuffer(uint32_t output) {
+    auto& pair = buffers_[output];
+    if (pair.empty())
+        pair = {std::make_shared<ShmBuffer>(), std::make_shared<ShmBuffer>()};
+    return pair[0].use_count() == 1 ? pair[0] : pair[1];
+}
+
+bool WaylandCapture::start(const LayoutRect& screenRect) {
     shots_.clear();
-    composing_ = LayoutFrame{};
-    composing_.rect = connection_.layout();
-    if (composing_.rect.width <= 0 || composing_.rect.height <= 0)
+    shotsLayout_ = connection_.layout();
+    shotsGeneration_ = connection_.layoutGeneration();
+    if (shotsLayout_.width <= 0 || shotsLayout_.height <= 0)
         return false;
-    composing_.pixels.assign(static_cast<size_t>(composing_.rect.width) * composing_.rect.height,
-                             0);
+    const bool all = screenRect.width <= 0 || screenRect.height <= 0;
     for (const auto& out : connection_.outputs()) {
+        const LayoutRect r = out->rect();
+        const int32_t x = r.x - shotsLayout_.x, y = r.y - shotsLayout_.y;
+        const bool touched = x < screenRect.x + screenRect.width && screenRect.x < x + r.width &&
+                             y < screenRect.y + screenRect.height && screenRect.y < y + r.height;
+        if (r.width <= 0 || r.height <= 0 || !(all || touched))
+            continue;
         auto shot = std::make_unique<Shot>();
         shot->owner = this;
         shot->outputName = out->name;
-        shot->rect = out->rect();
-        auto& buffer = buffers_[out->name];
-        if (!buffer)
-            buffer = std::make_shared<ShmBuffer>();
-        shot->buffer = buffer;
+        shot->rect = r;
+        shot->transform = out->transform;
+        shot->buffer = freeBuffer(out->name);
         shot->frame =
             zwlr_screencopy_manager_v1_capture_output(connection_.screencopy(), 0, out->output);
         zwlr_screencopy_frame_v1_add_listener(shot->frame, &kFrameListener, shot.get());
@@ -155,39 +162,28 @@ bool WaylandCapture::start() {
     return connection_.flush();
 }
 
-// Once every shot of the round is in, the round becomes the newest frame.
-void WaylandCapture::takeFinished() {
-    if (shots_.empty() || inFlight())
-        return;
-    if (!anyFailed()) {
-        for (const auto& shot : shots_)
-            shot->compose(composing_);
-        composing_.valid = true;
-        frame_ = std::move(composing_);
-    }
-    shots_.clear();
-    composing_ = LayoutFrame{};
-}
-
-bool WaylandCapture::refresh() {
-    // A round under way may have been asked for before the caller's moment.
-    connection_.waitFor([this] { return !inFlight(); }, kCaptureTimeoutMs);
-    takeFinished();
-    shots_.clear();
-    if (!start())
+bool WaylandCapture::refresh(const LayoutRect& screenRect) {
+    connection_.pump();
+    if (!start(screenRect))
         return false;
     const bool done = connection_.waitFor([this] { return !inFlight(); }, kCaptureTimeoutMs);
-    const bool ok = done && !anyFailed();
-    takeFinished();
+    // A layout that changed while the copies were made has moved what they show.
+    const bool ok = done && !anyFailed() && !shots_.empty() &&
+                    connection_.layoutGeneration() == shotsGeneration_;
+    if (ok) {
+        ScreenFrame next;
+        next.generation = shotsGeneration_;
+        next.layout = shotsLayout_;
+        for (const auto& shot : shots_) {
+            next.outputs.push_back(shot->pixels(shotsLayout_));
+            next.buffers.push_back(shot->buffer);
+        }
+        next.valid = true;
+        shots_.clear();
+        frame_ = std::move(next);
+    }
     shots_.clear();
     return ok;
-}
-
-void WaylandCapture::refreshSoon() {
-    connection_.pump();
-    takeFinished();
-    if (shots_.empty())
-        start();
 }
 
 } // namespace huetap
