@@ -141,6 +141,8 @@ bool WaylandCapture::start(const LayoutRect& screenRect) {
     if (shotsLayout_.width <= 0 || shotsLayout_.height <= 0)
         return false;
     const bool all = screenRect.width <= 0 || screenRect.height <= 0;
+    for (auto it = buffers_.begin(); it != buffers_.end();) // of outputs gone
+        it = connection_.hasOutput(it->first) ? std::next(it) : buffers_.erase(it);
     for (const auto& out : connection_.outputs()) {
         const LayoutRect r = out->rect();
         const int32_t x = r.x - shotsLayout_.x, y = r.y - shotsLayout_.y;
@@ -168,7 +170,7 @@ bool WaylandCapture::refresh(const LayoutRect& screenRect) {
         return false;
     const bool done = connection_.waitFor([this] { return !inFlight(); }, kCaptureTimeoutMs);
     // A layout that changed while the copies were made has moved what they show.
-    const bool ok = done && !anyFailed() && !shots_.empty() &&
+    const bool ok = done && !anyFailed() &&
                     connection_.layoutGeneration() == shotsGeneration_;
     if (ok) {
         ScreenFrame next;

@@ -193,6 +193,11 @@ void WaylandConnection::watchLogical(WaylandOutput& out) {
     zxdg_output_v1_add_listener(out.xdgOutput, &kXdgOutputListener, &out);
 }
 
+bool WaylandConnection::hasOutput(uint32_t name) const {
+    return std::any_of(outputs_.begin(), outputs_.end(),
+                       [name](const auto& out) { return out->name == name; });
+}
+
 LayoutRect WaylandConnection::layout() const {
     bool any = false;
     int32_t left = 0, top = 0, right = 0, bottom = 0;

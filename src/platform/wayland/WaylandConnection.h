@@ -56,6 +56,7 @@ public:
     zwlr_screencopy_manager_v1* screencopy() const { return screencopy_; }
     zwlr_virtual_pointer_manager_v1* pointerManager() const { return pointerManager_; }
     const std::vector<std::unique_ptr<WaylandOutput>>& outputs() const { return outputs_; }
+    bool hasOutput(uint32_t name) const;
 
     // The box around every output; empty when there is none.
     LayoutRect layout() const;

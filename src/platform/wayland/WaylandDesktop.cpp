@@ -38,6 +38,7 @@ int32_t WaylandDesktop::screenHeight() {
 // each shows the device pixel under its centre.
 CaptureResult WaylandDesktop::capture(int32_t left, int32_t top, int32_t width, int32_t height,
                                       uint8_t* bits, int32_t lineWidth) {
+    searched_ = true;
     const LayoutRect rect{left, top, width, height};
     if (!capture_.refresh(rect))
         return CaptureResult::GrabFailed;
@@ -65,6 +66,7 @@ CaptureResult WaylandDesktop::capture(int32_t left, int32_t top, int32_t width, 
 // else each output's device pixels in the rectangle, one output below the other.
 CaptureResult WaylandDesktop::captureOnScreen(int32_t left, int32_t top, int32_t width,
                                               int32_t height, ScreenPixels& pixels) {
+    searched_ = true;
     pixels = {};
     const LayoutRect rect{left, top, width, height};
     if (!capture_.refresh(rect))
@@ -79,6 +81,7 @@ CaptureResult WaylandDesktop::captureOnScreen(int32_t left, int32_t top, int32_t
 
 // From a fresh copy of the one output under the point.
 uint32_t WaylandDesktop::pixel(int32_t x, int32_t y) {
+    searched_ = true;
     const LayoutRect rect{x, y, 1, 1};
     if (!capture_.refresh(rect))
         return 0;
@@ -94,13 +97,18 @@ bool WaylandDesktop::cursorPos(ScreenPoint&) {
     return false; // no Wayland client may read the global pointer position
 }
 
+// A point just found on a frame of a layout that has changed since may lie
+// anywhere now: neither the move nor the buttons after it happen.
 bool WaylandDesktop::setCursorPos(int32_t x, int32_t y) {
     connection_->pump();
-    return input_.moveTo(x, y);
+    const ScreenFrame& frame = capture_.frame();
+    stale_ = searched_ && frame.valid && frame.generation != connection_->layoutGeneration();
+    searched_ = false;
+    return !stale_ && input_.moveTo(x, y);
 }
 
 bool WaylandDesktop::mouseEvent(uint32_t flags, int32_t, int32_t) {
-    return input_.button(flags);
+    return !stale_ && input_.button(flags);
 }
 
 int32_t WaylandDesktop::addAtom(const std::string& name) {

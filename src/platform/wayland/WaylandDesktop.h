@@ -49,6 +49,8 @@ private:
     WaylandInput input_;
     std::map<std::string, int32_t> atoms_;
     std::vector<uint32_t> composed_; // what the last capture lent or copied from
+    bool searched_ = false;          // a capture since the last move
+    bool stale_ = false;             // the last move was refused
 };
 
 // The desktop of the compositor at WAYLAND_DISPLAY, or null with the reason.
