@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ private:
     std::vector<OutputPixels> outputs_;
     std::vector<uint32_t> scratch_;
 };
+
+void PrintTo(const GridCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DeviceGridTest : public ::testing::TestWithParam<GridCase> {
 protected:

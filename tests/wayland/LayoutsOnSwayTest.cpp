@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct LayoutCase {
     ScreenPoint square;        // in the client's surface
     ScreenPoint origin;        // the output's top-left corner in screen coordinates
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Both outputs are set in every row: headless sway 1.7 fails to commit an
 // output's disabling, so none can be taken away (its "unplug" came later).

@@ -38,6 +38,7 @@ struct WaylandCapture::Shot {
     int32_t width = 0, height = 0, stride = 0;
     bool haveFormat = false;
     bool yInvert = false;
+    bool withDamage = false; // copied at the first output frame that changed
 
     ~Shot() {
         if (frame)
@@ -48,7 +49,10 @@ struct WaylandCapture::Shot {
             state = Failed;
             return;
         }
-        zwlr_screencopy_frame_v1_copy(frame, buffer->buffer());
+        if (withDamage)
+            zwlr_screencopy_frame_v1_copy_with_damage(frame, buffer->buffer());
+        else
+            zwlr_screencopy_frame_v1_copy(frame, buffer->buffer());
     }
     // The copied pixels at the output's place in screen coordinates.
     OutputPixels pixels(const LayoutRect& layout) const {
@@ -134,55 +138,89 @@ std::shared_ptr<ShmBuffer> WaylandCapture::freeBuffer(uint32_t output) {
     return pair[0].use_count() == 1 ? pair[0] : pair[1];
 }
 
-bool WaylandCapture::start(const LayoutRect& screenRect) {
-    shots_.clear();
-    shotsLayout_ = connection_.layout();
-    shotsGeneration_ = connection_.layoutGeneration();
-    if (shotsLayout_.width <= 0 || shotsLayout_.height <= 0)
-        return false;
+std::vector<const WaylandOutput*> WaylandCapture::touchedBy(const LayoutRect& screenRect) const {
+    std::vector<const WaylandOutput*> touched;
+    const LayoutRect layout = connection_.layout();
     const bool all = screenRect.width <= 0 || screenRect.height <= 0;
-    for (auto it = buffers_.begin(); it != buffers_.end();) // of outputs gone
-        it = connection_.hasOutput(it->first) ? std::next(it) : buffers_.erase(it);
     for (const auto& out : connection_.outputs()) {
         const LayoutRect r = out->rect();
-        const int32_t x = r.x - shotsLayout_.x, y = r.y - shotsLayout_.y;
-        const bool touched = x < screenRect.x + screenRect.width && screenRect.x < x + r.width &&
+        const int32_t x = r.x - layout.x, y = r.y - layout.y;
+        const bool touches = x < screenRect.x + screenRect.width && screenRect.x < x + r.width &&
                              y < screenRect.y + screenRect.height && screenRect.y < y + r.height;
-        if (r.width <= 0 || r.height <= 0 || !(all || touched))
-            continue;
+        if (r.width > 0 && r.height > 0 && (all || touches))
+            touched.push_back(out.get());
+    }
+    return touched;
+}
+
+std::vector<std::unique_ptr<WaylandCapture::Shot>>
+WaylandCapture::request(const std::vector<const WaylandOutput*>& outputs, bool withDamage) {
+    std::vector<std::unique_ptr<Shot>> shots;
+    for (const WaylandOutput* out : outputs) {
         auto shot = std::make_unique<Shot>();
         shot->owner = this;
         shot->outputName = out->name;
-        shot->rect = r;
+        shot->rect = out->rect();
         shot->transform = out->transform;
+        shot->withDamage = withDamage;
         shot->buffer = freeBuffer(out->name);
         shot->frame =
             zwlr_screencopy_manager_v1_capture_output(connection_.screencopy(), 0, out->output);
         zwlr_screencopy_frame_v1_add_listener(shot->frame, &kFrameListener, shot.get());
-        shots_.push_back(std::move(shot));
+        shots.push_back(std::move(shot));
     }
-    return connection_.flush();
+    connection_.flush();
+    return shots;
+}
+
+// The newest frame still shows the outputs as they are when the copies asked
+// for after it, to be made at their first change, have not come: nothing
+// changed since (but what the compositor is drawing now, within a frame).
+bool WaylandCapture::stillCurrent(const std::vector<const WaylandOutput*>& needed) const {
+    if (!frame_.valid || ahead_.empty() || frame_.generation != connection_.layoutGeneration() ||
+        aheadGeneration_ != frame_.generation)
+        return false;
+    for (const auto& shot : ahead_)
+        if (shot->state != Shot::Pending)
+            return false;
+    return std::all_of(needed.begin(), needed.end(), [this](const WaylandOutput* out) {
+        return std::find(frame_.names.begin(), frame_.names.end(), out->name) != frame_.names.end();
+    });
 }
 
 bool WaylandCapture::refresh(const LayoutRect& screenRect) {
     connection_.pump();
-    if (!start(screenRect))
+    const std::vector<const WaylandOutput*> needed = touchedBy(screenRect);
+    if (stillCurrent(needed))
+        return true;
+    ahead_.clear();                                         // its buffers are free again
+    for (auto it = buffers_.begin(); it != buffers_.end();) // of outputs gone
+        it = connection_.hasOutput(it->first) ? std::next(it) : buffers_.erase(it);
+    const LayoutRect layout = connection_.layout();
+    const uint64_t generation = connection_.layoutGeneration();
+    if (layout.width <= 0 || layout.height <= 0)
         return false;
+    shots_ = request(needed, false);
     const bool done = connection_.waitFor([this] { return !inFlight(); }, kCaptureTimeoutMs);
     // A layout that changed while the copies were made has moved what they show.
-    const bool ok = done && !anyFailed() &&
-                    connection_.layoutGeneration() == shotsGeneration_;
+    const bool ok = done && !anyFailed() && connection_.layoutGeneration() == generation;
     if (ok) {
         ScreenFrame next;
-        next.generation = shotsGeneration_;
-        next.layout = shotsLayout_;
+        next.generation = generation;
+        next.layout = layout;
         for (const auto& shot : shots_) {
-            next.outputs.push_back(shot->pixels(shotsLayout_));
+            next.outputs.push_back(shot->pixels(layout));
             next.buffers.push_back(shot->buffer);
+            next.names.push_back(shot->outputName);
         }
         next.valid = true;
         shots_.clear();
         frame_ = std::move(next);
+        // The next copies, into the other buffers, made only once the outputs change.
+        if (zwlr_screencopy_manager_v1_get_version(connection_.screencopy()) >= 2) {
+            ahead_ = request(needed, true);
+            aheadGeneration_ = generation;
+        }
     }
     shots_.clear();
     return ok;

@@ -24,6 +24,7 @@ struct ScreenFrame {
     LayoutRect layout;                               // the box around every output then
     std::vector<OutputPixels> outputs;               // in screen coordinates, layout order
     std::vector<std::shared_ptr<ShmBuffer>> buffers; // holding their pixels
+    std::vector<uint32_t> names;                     // of the outputs, as the registry names them
     bool valid = false;
 };
 
@@ -32,9 +33,11 @@ public:
     explicit WaylandCapture(WaylandConnection& connection);
     ~WaylandCapture();
 
-    // Waits for a frame, copied after this call, of the outputs that the
-    // screen rectangle touches (every output for an empty one); false when
-    // a copy fails or the layout changed meanwhile.
+    // Makes the newest frame show the outputs that the screen rectangle
+    // touches (every output for an empty one) as they are now, within the
+    // frame the compositor may be drawing: as it is where nothing changed
+    // since, else by waiting for fresh copies. False when a copy fails or the
+    // layout changed meanwhile.
     bool refresh(const LayoutRect& screenRect = {});
     // The newest complete frame (valid false before the first one).
     const ScreenFrame& frame() const { return frame_; }
@@ -43,15 +46,19 @@ public:
     wl_shm* shm() const;
 
 private:
-    bool start(const LayoutRect& screenRect);
+    std::vector<const WaylandOutput*> touchedBy(const LayoutRect& screenRect) const;
+    std::vector<std::unique_ptr<Shot>> request(const std::vector<const WaylandOutput*>& outputs,
+                                               bool withDamage);
+    bool stillCurrent(const std::vector<const WaylandOutput*>& needed) const;
     bool inFlight() const;
     bool anyFailed() const;
     std::shared_ptr<ShmBuffer> freeBuffer(uint32_t output);
 
     WaylandConnection& connection_;
     std::vector<std::unique_ptr<Shot>> shots_;
-    uint64_t shotsGeneration_ = 0;
-    LayoutRect shotsLayout_;
+    // Copies asked for after the newest frame, made at the outputs' first change.
+    std::vector<std::unique_ptr<Shot>> ahead_;
+    uint64_t aheadGeneration_ = 0;
     // Two per output, so that a frame lent to the search is never written
     // by the copy after it.
     std::map<uint32_t, std::vector<std::shared_ptr<ShmBuffer>>> buffers_;
