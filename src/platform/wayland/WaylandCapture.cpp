@@ -39,6 +39,7 @@ struct WaylandCapture::Shot {
     bool haveFormat = false;
     bool yInvert = false;
     bool withDamage = false; // copied at the first output frame that changed
+    bool sent = false;       // the copy request went out
 
     ~Shot() {
         if (frame)
@@ -49,6 +50,7 @@ struct WaylandCapture::Shot {
             state = Failed;
             return;
         }
+        sent = true;
         if (withDamage)
             zwlr_screencopy_frame_v1_copy_with_damage(frame, buffer->buffer());
         else
@@ -181,7 +183,7 @@ bool WaylandCapture::stillCurrent(const std::vector<const WaylandOutput*>& neede
         aheadGeneration_ != frame_.generation)
         return false;
     for (const auto& shot : ahead_)
-        if (shot->state != Shot::Pending)
+        if (shot->state != Shot::Pending || !shot->sent)
             return false;
     return std::all_of(needed.begin(), needed.end(), [this](const WaylandOutput* out) {
         return std::find(frame_.names.begin(), frame_.names.end(), out->name) != frame_.names.end();
@@ -220,6 +222,15 @@ bool WaylandCapture::refresh(const LayoutRect& screenRect) {
         if (zwlr_screencopy_manager_v1_get_version(connection_.screencopy()) >= 2) {
             ahead_ = request(needed, true);
             aheadGeneration_ = generation;
+            // A change counts from when the copy request is sent, once the
+            // compositor has described its buffer (one round trip).
+            connection_.waitFor(
+                [this] {
+                    return std::all_of(ahead_.begin(), ahead_.end(), [](const auto& shot) {
+                        return shot->sent || shot->state != Shot::Pending;
+                    });
+                },
+                kCaptureTimeoutMs);
         }
     }
     shots_.clear();
