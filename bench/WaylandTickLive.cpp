@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     std::vector<double> sorted = ticks;
     std::sort(sorted.begin(), sorted.end());
     std::printf("ticks/s %.1f  tick median %.2f ms  longest %.2f ms  first %.2f ms  CPU %.1f %%\n",
-                static_cast<double>(ticks.size()) / wall, sorted[sorted.size() / 2],
-                sorted.back(), ticks.front(), 100 * cpu / wall);
+                static_cast<double>(ticks.size()) / wall, sorted[sorted.size() / 2], sorted.back(),
+                ticks.front(), 100 * cpu / wall);
     return 0;
 }
