@@ -60,6 +60,13 @@ struct ScreenPixels {
     int32_t top = 0;
     int32_t width = 0;
     int32_t height = 0;
+    // Where the screen shows more pixels than its coordinates count (a
+    // scaled Wayland output): the lent rows are `columns` by `rows` device
+    // pixels, and toScreen gives the screen point that shows the lent pixel
+    // (column, row). Null: the rows are `width` by `height` screen pixels.
+    int32_t columns = 0;
+    int32_t rows = 0;
+    std::function<ScreenPoint(int32_t column, int32_t row)> toScreen;
 };
 
 class Desktop {

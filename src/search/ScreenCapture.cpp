@@ -46,6 +46,11 @@ bool CaptureOnScreen(const CaptureRect& r, TBDBitmapData& buffer, OnScreen& out)
     if (d.captureOnScreen(r.left, r.top, r.width, r.height, lent) != CaptureResult::Ok ||
         lent.width < 1 || lent.height < 1)
         return false;
+    if (lent.toScreen) {
+        out.pixels = {lent.topRow, lent.stride, lent.columns, lent.rows, lent.pixelBytes};
+        out.toScreen = std::move(lent.toScreen);
+        return lent.columns > 0 && lent.rows > 0;
+    }
     out.pixels = {lent.topRow, lent.stride, lent.width, lent.height, lent.pixelBytes};
     out.x = lent.left - r.left;
     out.y = lent.top - r.top;

@@ -5,6 +5,9 @@
 // (a buffer's bytes beyond the edge hold whatever an earlier capture left).
 
 #include "SearchDetail.h"
+#include "platform/Desktop.h"
+
+#include <functional>
 
 namespace huetap::detail {
 
@@ -14,6 +17,9 @@ struct OnScreen {
     PixelRect pixels;
     int32_t x = 0;
     int32_t y = 0;
+    // Set where the pixels are finer than the screen's (a scaled output):
+    // the screen point that shows pixel (x, y) of `pixels`.
+    std::function<ScreenPoint(int32_t x, int32_t y)> toScreen;
 };
 
 // Captures into `buffer`, sized to the on-screen part of the rectangle; false

@@ -55,7 +55,11 @@ void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int
     const scan::ColorProbe probe = scan::ColorProbeOf(pixel, similarity == 100 ? nullptr : &limits);
     int32_t x = -1;
     int32_t y = -1;
-    if (detail::FindColorIn(captured.pixels, probe, x, y))
+    if (!detail::FindColorIn(captured.pixels, probe, x, y))
+        return;
+    if (captured.toScreen)
+        point = captured.toScreen(x, y);
+    else
         point = {wrapAdd(wrapAdd(x, captured.x), left), wrapAdd(wrapAdd(y, captured.y), top)};
 }
 

@@ -14,11 +14,11 @@
 
 namespace huetap {
 
-QImage ScreenSnapshot(int32_t width, int32_t height) {
+QImage ScreenSnapshot(int32_t width, int32_t height, int32_t left, int32_t top) {
     QImage shot(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     shot.fill(Qt::black);
     TBDBitmapData bitmap;
-    if (width < 1 || height < 1 || !bitmap.CopyFromScreen(0, 0, width, height))
+    if (width < 1 || height < 1 || !bitmap.CopyFromScreen(left, top, width, height))
         return shot;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* from = bitmap.Row(y); // blue, green, red

@@ -62,8 +62,8 @@ private:
     void DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 };
 
-// The whole screen as the desktop shows it now, one pixel per screen pixel
-// (black where the screen could not be read).
-QImage ScreenSnapshot(int32_t width, int32_t height);
+// The screen as the desktop shows it now from (left, top), one pixel per
+// screen pixel (black where the screen could not be read).
+QImage ScreenSnapshot(int32_t width, int32_t height, int32_t left = 0, int32_t top = 0);
 
 } // namespace huetap

@@ -137,7 +137,7 @@ void TfrmDefine::PickOnFrozenPicture() {
     pick->OnColor = guarded(this, &TfrmDefine::ShowColor);
     connect(pick, &QDialog::finished, this, guarded(this, &TfrmDefine::StopCapture));
     frozenPick_ = pick;
-    pick->showFullScreen();
+    pick->ShowOnEveryScreen();
 }
 
 TfmPick* TfrmDefine::FrozenPick() const {

@@ -1,7 +1,7 @@
 // The real program on a private headless sway, started and stopped over
 // D-Bus, driven through a virtual pointer of the test's own: the colour
 // pick-up on the frozen picture, then a run that clicks the first pixel of
-// that colour in a test client.
+// that colour in a test client; then the same on a second output at scale 2.
 //   wayland_program <huetap>   (under dbus-run-session and with-sway.sh)
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -82,11 +82,16 @@ std::optional<SwayWindow> mainWindow() {
     return std::nullopt;
 }
 
-bool pictureShown() {
+// The frozen pictures shown full screen.
+int picturesShown() {
+    int shown = 0;
     for (const SwayWindow& w : shownWindows())
-        if (w.fullscreen)
-            return true;
-    return false;
+        shown += w.fullscreen ? 1 : 0;
+    return shown;
+}
+
+bool pictureShown() {
+    return picturesShown() > 0;
 }
 
 // Start() or Stop() of the program's remote control; false on a D-Bus error.
@@ -207,6 +212,58 @@ TEST_F(ProgramOnSway, PicksOnTheFrozenPictureClicksTheColourAndStopsOverDBus) {
         << main_->title.toStdString();
     // Longer than the longest random interval: a run still going would click.
     EXPECT_EQ(target_->waitForLine({"button 272 1"}, 6000), "");
+}
+
+// A second output at scale 2, right of the first, with a colour shown only
+// there: the pick-up's picture on that output takes it exactly, its click's
+// release reaches no window below, and a run clicks its first pixel there.
+TEST_F(ProgramOnSway, PicksAndClicksOnASecondOutputAtScale2) {
+    ASSERT_TRUE(QProcess::execute(QStringLiteral("swaymsg"), {"-q", "create_output"}) == 0);
+    ASSERT_TRUE(QProcess::execute(QStringLiteral("swaymsg"),
+                                  {"-q", "output HEADLESS-2 scale 2 position 1920 0"}) == 0);
+    constexpr uint32_t kOnlyThere = 0x5AA53C;
+    constexpr ScreenPoint kSquare{200, 120}; // in the second output's window
+    WaylandTestClient there("HEADLESS-2", {"--output", "1", "--hide-cursor", "--fill", "30C050",
+                                           "--square", "200", "120", "40", "30", "5AA53C"});
+    ASSERT_TRUE(there.ready());
+    const ScreenPoint inside{1920 + kSquare.x + 20, kSquare.y + 15};
+    ASSERT_TRUE(waitFor([&] {
+        return driver_->pixel(inside.x, inside.y) == colourValue(kOnlyThere);
+    })) << "the second output's client never showed";
+
+    ASSERT_NO_FATAL_FAILURE(clickRadio(at::randomInterval)); // not the fixed 10 s
+    ASSERT_NO_FATAL_FAILURE(clickAt(control(at::captureColour)));
+    ASSERT_TRUE(waitFor([] { return picturesShown() == 2; })) << "not a picture on each output";
+    // sway lists a picture some time before Qt has drawn it and takes pointer
+    // events: the click is repeated (boundedly) until the pictures close.
+    bool closed = false;
+    for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(pointTo({inside.x + attempt % 2, inside.y}));
+        ASSERT_NO_FATAL_FAILURE(clickAt({inside.x + attempt % 2, inside.y}));
+        closed = waitFor([] { return !pictureShown(); }, 1000);
+    }
+    ASSERT_TRUE(closed) << "the click did not close the pictures";
+    const ScreenPoint swatch = control(at::colourSwatch);
+    EXPECT_TRUE(waitFor([&] {
+        return driver_->pixel(swatch.x, swatch.y) == colourValue(kOnlyThere);
+    })) << "the swatch does not show the colour taken";
+    EXPECT_EQ(there.waitForLine({"button"}, 1000), "") << "the pick's click reached the window";
+
+    ASSERT_TRUE(callRemote("Start"));
+    ScreenPoint pointer{-1, -1};
+    std::string press;
+    for (std::string line;
+         press.empty() &&
+         !(line = there.waitForLine({"enter", "motion", "button"}, 15000)).empty();) {
+        int x = 0, y = 0;
+        if (line[0] != 'b' && std::sscanf(line.c_str(), "%*s %d %d", &x, &y) == 2)
+            pointer = {x, y};
+        else if (line == "button 272 1")
+            press = line;
+    }
+    EXPECT_FALSE(press.empty()) << "no click came";
+    EXPECT_EQ(pointer, kSquare);
+    ASSERT_TRUE(callRemote("Stop"));
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // once its first frame is shown and then logs the pointer events it receives
 // ("enter X Y", "motion X Y", "button CODE STATE") on standard output.
 //   wl_test_client [--output N | --tiled] [--hide-cursor] [--fill RRGGBB]
-//                  [--square X Y W H RRGGBB]...
+//                  [--square X Y W H RRGGBB]... [--animate]
+// --animate: the fill changes at every frame, for as long as the client runs.
 // --tiled: an ordinary window, which floating windows can cover (a full
 // screen one covers them).
 #include "xdg-shell-client-protocol.h"
@@ -44,6 +45,7 @@ struct Client {
     bool shown = false;
     uint32_t fill = 0x000000;
     bool tiled = false;
+    bool animate = false;
     std::vector<Square> squares;
 };
 
@@ -185,8 +187,9 @@ void onFrameDone(void* data, wl_callback* cb, uint32_t) {
         c->shown = true;
         say("ready %.0f %.0f\n", c->width, c->height);
     }
-    if (c->repaints > 0) {
-        --c->repaints;
+    if (c->repaints > 0 || c->animate) {
+        c->repaints = c->repaints > 0 ? c->repaints - 1 : 0;
+        c->fill ^= c->animate ? 0x000001u : 0;
         c->mustCommit = true;
     }
 }
@@ -250,6 +253,8 @@ bool parse(Client& c, int argc, char** argv, size_t& outputIndex) {
             outputIndex = std::strtoul(argv[++i], nullptr, 10);
         else if (a == "--tiled")
             c.tiled = true;
+        else if (a == "--animate")
+            c.animate = true;
         else if (a == "--hide-cursor")
             gHideCursor = true;
         else if (a == "--fill" && i + 1 < argc)

@@ -31,12 +31,15 @@ struct WaylandCapture::Shot {
     WaylandCapture* owner = nullptr;
     uint32_t outputName = 0;
     LayoutRect rect; // where the output lies in the layout
+    int32_t transform = 0;
     zwlr_screencopy_frame_v1* frame = nullptr;
     std::shared_ptr<ShmBuffer> buffer;
     uint32_t format = 0;
     int32_t width = 0, height = 0, stride = 0;
     bool haveFormat = false;
     bool yInvert = false;
+    bool withDamage = false; // copied at the first output frame that changed
+    bool sent = false;       // the copy request went out
 
     ~Shot() {
         if (frame)
@@ -47,24 +50,23 @@ struct WaylandCapture::Shot {
             state = Failed;
             return;
         }
-        zwlr_screencopy_frame_v1_copy(frame, buffer->buffer());
+        sent = true;
+        if (withDamage)
+            zwlr_screencopy_frame_v1_copy_with_damage(frame, buffer->buffer());
+        else
+            zwlr_screencopy_frame_v1_copy(frame, buffer->buffer());
     }
-    // Writes the copied pixels into `into` at the output's place.
-    void compose(LayoutFrame& into) const {
-        const bool swap = format == kXbgr8888 || format == kAbgr8888;
-        const int32_t left = rect.x - into.rect.x, top = rect.y - into.rect.y;
-        const int32_t w = std::min(width, into.rect.width - left);
-        const int32_t h = std::min(height, into.rect.height - top);
-        for (int32_t y = 0; y < h; ++y) {
-            const auto* src =
-                reinterpret_cast<const uint32_t*>(buffer->row(yInvert ? height - 1 - y : y));
-            uint32_t* dst = &into.pixels[static_cast<size_t>(top + y) * into.rect.width + left];
-            for (int32_t x = 0; x < w; ++x) {
-                const uint32_t p = src[x];
-                dst[x] =
-                    swap ? (p & 0xFF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16 : p & 0xFFFFFFu;
-            }
-        }
+    // The copied pixels at the output's place in screen coordinates.
+    OutputPixels pixels(const LayoutRect& layout) const {
+        OutputPixels p;
+        p.screen = {rect.x - layout.x, rect.y - layout.y, rect.width, rect.height};
+        p.transform = transform;
+        p.width = width;
+        p.height = height;
+        p.top = buffer->row(yInvert ? height - 1 : 0);
+        p.stride = yInvert ? -ptrdiff_t{stride} : ptrdiff_t{stride};
+        p.swapRedBlue = format == kXbgr8888 || format == kAbgr8888;
+        return p;
     }
 };
 
@@ -130,64 +132,109 @@ bool WaylandCapture::anyFailed() const {
                        [](const auto& s) { return s->state == Shot::Failed; });
 }
 
-bool WaylandCapture::start() {
-    shots_.clear();
-    composing_ = LayoutFrame{};
-    composing_.rect = connection_.layout();
-    if (composing_.rect.width <= 0 || composing_.rect.height <= 0)
-        return false;
-    composing_.pixels.assign(static_cast<size_t>(composing_.rect.width) * composing_.rect.height,
-                             0);
+// One buffer of the output's two that the newest frame does not hold.
+std::shared_ptr<ShmBuffer> WaylandCapture::freeBuffer(uint32_t output) {
+    auto& pair = buffers_[output];
+    if (pair.empty())
+        pair = {std::make_shared<ShmBuffer>(), std::make_shared<ShmBuffer>()};
+    return pair[0].use_count() == 1 ? pair[0] : pair[1];
+}
+
+std::vector<const WaylandOutput*> WaylandCapture::touchedBy(const LayoutRect& screenRect) const {
+    std::vector<const WaylandOutput*> touched;
+    const LayoutRect layout = connection_.layout();
+    const bool all = screenRect.width <= 0 || screenRect.height <= 0;
     for (const auto& out : connection_.outputs()) {
+        const LayoutRect r = out->rect();
+        const int32_t x = r.x - layout.x, y = r.y - layout.y;
+        const bool touches = x < screenRect.x + screenRect.width && screenRect.x < x + r.width &&
+                             y < screenRect.y + screenRect.height && screenRect.y < y + r.height;
+        if (r.width > 0 && r.height > 0 && (all || touches))
+            touched.push_back(out.get());
+    }
+    return touched;
+}
+
+std::vector<std::unique_ptr<WaylandCapture::Shot>>
+WaylandCapture::request(const std::vector<const WaylandOutput*>& outputs, bool withDamage) {
+    std::vector<std::unique_ptr<Shot>> shots;
+    for (const WaylandOutput* out : outputs) {
         auto shot = std::make_unique<Shot>();
         shot->owner = this;
         shot->outputName = out->name;
         shot->rect = out->rect();
-        auto& buffer = buffers_[out->name];
-        if (!buffer)
-            buffer = std::make_shared<ShmBuffer>();
-        shot->buffer = buffer;
+        shot->transform = out->transform;
+        shot->withDamage = withDamage;
+        shot->buffer = freeBuffer(out->name);
         shot->frame =
             zwlr_screencopy_manager_v1_capture_output(connection_.screencopy(), 0, out->output);
         zwlr_screencopy_frame_v1_add_listener(shot->frame, &kFrameListener, shot.get());
-        shots_.push_back(std::move(shot));
+        shots.push_back(std::move(shot));
     }
-    return connection_.flush();
+    connection_.flush();
+    return shots;
 }
 
-// Once every shot of the round is in, the round becomes the newest frame.
-void WaylandCapture::takeFinished() {
-    if (shots_.empty() || inFlight())
-        return;
-    if (!anyFailed()) {
-        for (const auto& shot : shots_)
-            shot->compose(composing_);
-        composing_.valid = true;
-        frame_ = std::move(composing_);
-    }
-    shots_.clear();
-    composing_ = LayoutFrame{};
-}
-
-bool WaylandCapture::refresh() {
-    // A round under way may have been asked for before the caller's moment.
-    connection_.waitFor([this] { return !inFlight(); }, kCaptureTimeoutMs);
-    takeFinished();
-    shots_.clear();
-    if (!start())
+// The newest frame still shows the outputs as they are when the copies asked
+// for after it, to be made at their first change, have not come: nothing
+// changed since (but what the compositor is drawing now, within a frame).
+bool WaylandCapture::stillCurrent(const std::vector<const WaylandOutput*>& needed) const {
+    if (!frame_.valid || ahead_.empty() || frame_.generation != connection_.layoutGeneration() ||
+        aheadGeneration_ != frame_.generation)
         return false;
+    for (const auto& shot : ahead_)
+        if (shot->state != Shot::Pending || !shot->sent)
+            return false;
+    return std::all_of(needed.begin(), needed.end(), [this](const WaylandOutput* out) {
+        return std::find(frame_.names.begin(), frame_.names.end(), out->name) != frame_.names.end();
+    });
+}
+
+bool WaylandCapture::refresh(const LayoutRect& screenRect) {
+    connection_.pump();
+    const std::vector<const WaylandOutput*> needed = touchedBy(screenRect);
+    if (stillCurrent(needed))
+        return true;
+    ahead_.clear();                                         // its buffers are free again
+    for (auto it = buffers_.begin(); it != buffers_.end();) // of outputs gone
+        it = connection_.hasOutput(it->first) ? std::next(it) : buffers_.erase(it);
+    const LayoutRect layout = connection_.layout();
+    const uint64_t generation = connection_.layoutGeneration();
+    if (layout.width <= 0 || layout.height <= 0)
+        return false;
+    shots_ = request(needed, false);
     const bool done = connection_.waitFor([this] { return !inFlight(); }, kCaptureTimeoutMs);
-    const bool ok = done && !anyFailed();
-    takeFinished();
+    // A layout that changed while the copies were made has moved what they show.
+    const bool ok = done && !anyFailed() && connection_.layoutGeneration() == generation;
+    if (ok) {
+        ScreenFrame next;
+        next.generation = generation;
+        next.layout = layout;
+        for (const auto& shot : shots_) {
+            next.outputs.push_back(shot->pixels(layout));
+            next.buffers.push_back(shot->buffer);
+            next.names.push_back(shot->outputName);
+        }
+        next.valid = true;
+        shots_.clear();
+        frame_ = std::move(next);
+        // The next copies, into the other buffers, made only once the outputs change.
+        if (zwlr_screencopy_manager_v1_get_version(connection_.screencopy()) >= 2) {
+            ahead_ = request(needed, true);
+            aheadGeneration_ = generation;
+            // A change counts from when the copy request is sent, once the
+            // compositor has described its buffer (one round trip).
+            connection_.waitFor(
+                [this] {
+                    return std::all_of(ahead_.begin(), ahead_.end(), [](const auto& shot) {
+                        return shot->sent || shot->state != Shot::Pending;
+                    });
+                },
+                kCaptureTimeoutMs);
+        }
+    }
     shots_.clear();
     return ok;
-}
-
-void WaylandCapture::refreshSoon() {
-    connection_.pump();
-    takeFinished();
-    if (shots_.empty())
-        start();
 }
 
 } // namespace huetap

@@ -1,8 +1,10 @@
 #pragma once
-// The screen as the compositor shows it: every output of the layout copied
-// through wlr-screencopy into shared memory and composed into one frame in
-// layout coordinates (origin at the layout's top-left corner).
+// The screen as the compositor shows it: the outputs of the layout copied
+// through wlr-screencopy into shared memory, each at its own resolution and
+// in its own orientation, placed in screen coordinates (origin at the
+// layout's top-left corner); DeviceGrid reads them.
 
+#include "DeviceGrid.h"
 #include "WaylandConnection.h"
 
 #include <cstdint>
@@ -16,14 +18,14 @@ namespace huetap {
 
 class ShmBuffer;
 
-// Pixels 0x00RRGGBB, top row first; areas no output covers are black.
-struct LayoutFrame {
-    LayoutRect rect; // the layout the frame was composed for
-    std::vector<uint32_t> pixels;
+// A round of copies: the outputs it asked for, in the layout as it was then.
+struct ScreenFrame {
+    uint64_t generation = 0;                         // of the layout it was captured in
+    LayoutRect layout;                               // the box around every output then
+    std::vector<OutputPixels> outputs;               // in screen coordinates, layout order
+    std::vector<std::shared_ptr<ShmBuffer>> buffers; // holding their pixels
+    std::vector<uint32_t> names;                     // of the outputs, as the registry names them
     bool valid = false;
-    uint32_t at(int32_t x, int32_t y) const {
-        return pixels[static_cast<size_t>(y) * rect.width + x];
-    }
 };
 
 class WaylandCapture {
@@ -31,28 +33,36 @@ public:
     explicit WaylandCapture(WaylandConnection& connection);
     ~WaylandCapture();
 
-    // Waits for a frame captured after this call; false when a capture fails.
-    bool refresh();
-    // Starts a capture unless one is under way and takes in what finished,
-    // without waiting: the newest frame moves on at the outputs' rate.
-    void refreshSoon();
+    // Makes the newest frame show the outputs that the screen rectangle
+    // touches (every output for an empty one) as they are now, within the
+    // frame the compositor may be drawing: as it is where nothing changed
+    // since, else by waiting for fresh copies. False when a copy fails or the
+    // layout changed meanwhile.
+    bool refresh(const LayoutRect& screenRect = {});
     // The newest complete frame (valid false before the first one).
-    const LayoutFrame& frame() const { return frame_; }
+    const ScreenFrame& frame() const { return frame_; }
 
     struct Shot; // one output's capture in flight
     wl_shm* shm() const;
 
 private:
-    bool start();
+    std::vector<const WaylandOutput*> touchedBy(const LayoutRect& screenRect) const;
+    std::vector<std::unique_ptr<Shot>> request(const std::vector<const WaylandOutput*>& outputs,
+                                               bool withDamage);
+    bool stillCurrent(const std::vector<const WaylandOutput*>& needed) const;
     bool inFlight() const;
-    void takeFinished();
     bool anyFailed() const;
+    std::shared_ptr<ShmBuffer> freeBuffer(uint32_t output);
 
     WaylandConnection& connection_;
     std::vector<std::unique_ptr<Shot>> shots_;
-    std::map<uint32_t, std::shared_ptr<ShmBuffer>> buffers_; // by output, reused
-    LayoutFrame composing_;
-    LayoutFrame frame_;
+    // Copies asked for after the newest frame, made at the outputs' first change.
+    std::vector<std::unique_ptr<Shot>> ahead_;
+    uint64_t aheadGeneration_ = 0;
+    // Two per output, so that a frame lent to the search is never written
+    // by the copy after it.
+    std::map<uint32_t, std::vector<std::shared_ptr<ShmBuffer>>> buffers_;
+    ScreenFrame frame_;
 };
 
 } // namespace huetap

@@ -25,10 +25,11 @@ const wl_registry_listener kRegistryListener = {
     }};
 
 void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
-                    const char*, const char*, int32_t) {
+                    const char*, const char*, int32_t transform) {
     auto* out = static_cast<WaylandOutput*>(data);
     out->fromWlOutput.x = x;
     out->fromWlOutput.y = y;
+    out->transform = transform & 7;
 }
 
 void outputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
@@ -39,8 +40,13 @@ void outputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t h
     out->fromWlOutput.height = height;
 }
 
-void outputDone(void*, wl_output*) {}
-void outputScale(void*, wl_output*, int32_t) {}
+void outputDone(void* data, wl_output*) {
+    static_cast<WaylandOutput*>(data)->connection->layoutChanged();
+}
+
+void outputScale(void* data, wl_output*, int32_t scale) {
+    static_cast<WaylandOutput*>(data)->scale = scale > 0 ? scale : 1;
+}
 void outputText(void*, wl_output*, const char*) {}
 
 const wl_output_listener kOutputListener = {outputGeometry, outputMode, outputDone,
@@ -59,7 +65,9 @@ void logicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
     out->hasLogical = true;
 }
 
-void xdgDone(void*, zxdg_output_v1*) {}
+void xdgDone(void* data, zxdg_output_v1*) {
+    static_cast<WaylandOutput*>(data)->connection->layoutChanged();
+}
 void xdgName(void*, zxdg_output_v1*, const char*) {}
 void xdgDescription(void*, zxdg_output_v1*, const char*) {}
 
@@ -73,6 +81,14 @@ T* bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uin
 }
 
 } // namespace
+
+LayoutRect WaylandOutput::rect() const {
+    if (hasLogical)
+        return logical;
+    const bool turned = transform % 2 == 1;
+    const LayoutRect& m = fromWlOutput;
+    return {m.x, m.y, (turned ? m.height : m.width) / scale, (turned ? m.width : m.height) / scale};
+}
 
 std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& error) {
     std::unique_ptr<WaylandConnection> c(new WaylandConnection);
@@ -157,11 +173,13 @@ void WaylandConnection::onGlobalRemoveForListener(void* data, wl_registry*, uint
         zxdg_output_v1_destroy((*gone)->xdgOutput);
     wl_output_destroy((*gone)->output);
     c->outputs_.erase(gone);
+    c->layoutChanged();
 }
 
 void WaylandConnection::addOutput(uint32_t name, uint32_t version) {
     auto out = std::make_unique<WaylandOutput>();
     out->name = name;
+    out->connection = this;
     out->output = bind<wl_output>(registry_, name, &wl_output_interface, version, 2);
     wl_output_add_listener(out->output, &kOutputListener, out.get());
     watchLogical(*out);
@@ -173,6 +191,11 @@ void WaylandConnection::watchLogical(WaylandOutput& out) {
         return;
     out.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputManager_, out.output);
     zxdg_output_v1_add_listener(out.xdgOutput, &kXdgOutputListener, &out);
+}
+
+bool WaylandConnection::hasOutput(uint32_t name) const {
+    return std::any_of(outputs_.begin(), outputs_.end(),
+                       [name](const auto& out) { return out->name == name; });
 }
 
 LayoutRect WaylandConnection::layout() const {

@@ -30,11 +30,15 @@ struct WaylandOutput {
     uint32_t name = 0; // the registry's name of the global
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
+    class WaylandConnection* connection = nullptr;
     LayoutRect logical;      // from xdg-output
     LayoutRect fromWlOutput; // position from geometry, size from the current mode
+    int32_t transform = 0;   // wl_output_transform
+    int32_t scale = 1;       // wl_output's integer scale
     bool hasLogical = false;
-    // Where the output lies in the layout.
-    LayoutRect rect() const { return hasLogical ? logical : fromWlOutput; }
+    // Where the output lies in the layout; without xdg-output the size is
+    // the mode's, turned with the output and divided by its scale.
+    LayoutRect rect() const;
 };
 
 class WaylandConnection {
@@ -52,9 +56,14 @@ public:
     zwlr_screencopy_manager_v1* screencopy() const { return screencopy_; }
     zwlr_virtual_pointer_manager_v1* pointerManager() const { return pointerManager_; }
     const std::vector<std::unique_ptr<WaylandOutput>>& outputs() const { return outputs_; }
+    bool hasOutput(uint32_t name) const;
 
     // The box around every output; empty when there is none.
     LayoutRect layout() const;
+    // Raised whenever an output comes, goes or changes: what was captured
+    // under another value shows a layout that no longer is.
+    uint64_t layoutGeneration() const { return generation_; }
+    void layoutChanged() { ++generation_; }
     // Reads and handles what the compositor has sent, without blocking;
     // false once the connection is broken.
     bool pump();
@@ -84,6 +93,7 @@ private:
     zwlr_virtual_pointer_manager_v1* pointerManager_ = nullptr;
     zxdg_output_manager_v1* xdgOutputManager_ = nullptr;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
+    uint64_t generation_ = 0;
 };
 
 } // namespace huetap

@@ -4,7 +4,22 @@
 
 #include "platform/posix/PosixClock.h"
 
+#include <algorithm>
+
 namespace huetap {
+
+namespace {
+
+// The part of a screen rectangle on a layout of that size.
+LayoutRect clip(const LayoutRect& r, const LayoutRect& layout) {
+    const int32_t x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{r.x} + r.width, layout.width);
+    const int64_t y1 = std::min<int64_t>(int64_t{r.y} + r.height, layout.height);
+    return {x0, y0, static_cast<int32_t>(std::max<int64_t>(0, x1 - x0)),
+            static_cast<int32_t>(std::max<int64_t>(0, y1 - y0))};
+}
+
+} // namespace
 
 WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection)
     : connection_(std::move(connection)), capture_(*connection_), input_(*connection_) {}
@@ -19,40 +34,62 @@ int32_t WaylandDesktop::screenHeight() {
     return connection_->layout().height;
 }
 
+// Screen pixels for the search of images and for the snapshot pictures:
+// each shows the device pixel under its centre.
 CaptureResult WaylandDesktop::capture(int32_t left, int32_t top, int32_t width, int32_t height,
                                       uint8_t* bits, int32_t lineWidth) {
-    if (!capture_.refresh())
+    searched_ = true;
+    const LayoutRect rect{left, top, width, height};
+    if (!capture_.refresh(rect))
         return CaptureResult::GrabFailed;
-    const LayoutFrame& frame = capture_.frame();
+    const ScreenFrame& frame = capture_.frame();
+    const LayoutRect on = clip(rect, frame.layout);
+    if (on.width <= 0 || on.height <= 0)
+        return CaptureResult::Ok;
+    composed_.resize(static_cast<size_t>(on.width) * on.height);
+    DeviceGrid::composeAtScreen(frame.outputs, on, composed_.data(), on.width);
     // Rows go bottom-up into `bits`; the part beyond the layout stays as it is.
-    for (int32_t row = 0; row < height; ++row) {
-        const int32_t y = top + height - 1 - row;
-        if (y < 0 || y >= frame.rect.height)
-            continue;
-        uint8_t* out = bits + static_cast<size_t>(row) * lineWidth;
-        for (int32_t col = 0; col < width; ++col) {
-            const int32_t x = left + col;
-            if (x < 0 || x >= frame.rect.width)
-                continue;
-            const uint32_t p = frame.at(x, y); // 0x00RRGGBB
-            out[col * 3] = static_cast<uint8_t>(p);
-            out[col * 3 + 1] = static_cast<uint8_t>(p >> 8);
-            out[col * 3 + 2] = static_cast<uint8_t>(p >> 16);
+    for (int32_t y = 0; y < on.height; ++y) {
+        uint8_t* out = bits + static_cast<size_t>(top + height - 1 - (on.y + y)) * lineWidth +
+                       static_cast<size_t>(on.x - left) * 3;
+        const uint32_t* in = composed_.data() + static_cast<size_t>(y) * on.width;
+        for (int32_t x = 0; x < on.width; ++x) {
+            out[x * 3] = static_cast<uint8_t>(in[x]);
+            out[x * 3 + 1] = static_cast<uint8_t>(in[x] >> 8);
+            out[x * 3 + 2] = static_cast<uint8_t>(in[x] >> 16);
         }
     }
     return CaptureResult::Ok;
 }
 
-// From the newest frame, asking for the next one meanwhile: a capture per
-// probe would wait a whole output frame.
+// At device resolution: the pixels of a lone upright output as they lie,
+// else each output's device pixels in the rectangle, one output below the other.
+CaptureResult WaylandDesktop::captureOnScreen(int32_t left, int32_t top, int32_t width,
+                                              int32_t height, ScreenPixels& pixels) {
+    searched_ = true;
+    pixels = {};
+    const LayoutRect rect{left, top, width, height};
+    if (!capture_.refresh(rect))
+        return CaptureResult::GrabFailed;
+    const ScreenFrame& frame = capture_.frame();
+    const LayoutRect on = clip(rect, frame.layout);
+    if (on.width <= 0 || on.height <= 0)
+        return CaptureResult::Ok;
+    DeviceGrid::lendScreen(frame.outputs, on, composed_, pixels);
+    return CaptureResult::Ok;
+}
+
+// From a fresh copy of the one output under the point.
 uint32_t WaylandDesktop::pixel(int32_t x, int32_t y) {
-    capture_.refreshSoon();
-    if (!capture_.frame().valid && !capture_.refresh())
+    searched_ = true;
+    const LayoutRect rect{x, y, 1, 1};
+    if (!capture_.refresh(rect))
         return 0;
-    const LayoutFrame& frame = capture_.frame();
-    if (x < 0 || y < 0 || x >= frame.rect.width || y >= frame.rect.height)
+    const ScreenFrame& frame = capture_.frame();
+    if (clip(rect, frame.layout).width <= 0)
         return 0;
-    const uint32_t p = frame.at(x, y);
+    uint32_t p = 0;
+    DeviceGrid::composeAtScreen(frame.outputs, rect, &p, 1);
     return (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16; // $00BBGGRR
 }
 
@@ -60,13 +97,18 @@ bool WaylandDesktop::cursorPos(ScreenPoint&) {
     return false; // no Wayland client may read the global pointer position
 }
 
+// A point just found on a frame of a layout that has changed since may lie
+// anywhere now: neither the move nor the buttons after it happen.
 bool WaylandDesktop::setCursorPos(int32_t x, int32_t y) {
     connection_->pump();
-    return input_.moveTo(x, y);
+    const ScreenFrame& frame = capture_.frame();
+    stale_ = searched_ && frame.valid && frame.generation != connection_->layoutGeneration();
+    searched_ = false;
+    return !stale_ && input_.moveTo(x, y);
 }
 
 bool WaylandDesktop::mouseEvent(uint32_t flags, int32_t, int32_t) {
-    return input_.button(flags);
+    return !stale_ && input_.button(flags);
 }
 
 int32_t WaylandDesktop::addAtom(const std::string& name) {

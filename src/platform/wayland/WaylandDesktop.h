@@ -1,9 +1,10 @@
 #pragma once
 // The desktop of a wlroots Wayland compositor (sway, Hyprland, river, labwc
 // ...): screencopy for the screen, a virtual pointer for the mouse. Screen
-// coordinates are those of the output layout, shifted so that its top-left
-// corner is (0, 0). The cursor cannot be read and there are no global
-// hotkeys: users bind keys to the D-Bus remote control in the compositor.
+// coordinates are the layout's logical pixels, shifted so that its top-left
+// corner is (0, 0); the search sees the outputs at their device resolution. The cursor cannot be
+// read and there are no global hotkeys: users bind keys to the D-Bus remote control in the
+// compositor.
 
 #include "WaylandCapture.h"
 #include "WaylandConnection.h"
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace huetap {
 
@@ -24,6 +26,9 @@ public:
     int32_t screenHeight() override;
     CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
                           int32_t lineWidth) override;
+    bool lendsPixels() override { return true; }
+    CaptureResult captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                                  ScreenPixels& pixels) override;
     uint32_t pixel(int32_t x, int32_t y) override;
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
@@ -43,6 +48,9 @@ private:
     WaylandCapture capture_;
     WaylandInput input_;
     std::map<std::string, int32_t> atoms_;
+    std::vector<uint32_t> composed_; // what the last capture lent or copied from
+    bool searched_ = false;          // a capture since the last move
+    bool stale_ = false;             // the last move was refused
 };
 
 // The desktop of the compositor at WAYLAND_DISPLAY, or null with the reason.

@@ -106,9 +106,12 @@ TEST_P(FrozenPickTakes, KeyOrClickTakesTheColourAndCloses) {
     ASSERT_NE(pick(), nullptr);
     QPointer<TfmPick> shown = pick();
     pointAt({202, 102});
-    if (GetParam().click)
+    if (GetParam().click) {
         QTest::mousePress(shown->Image1, Qt::RightButton, {}, {32, 43});
-    else
+        // The release must not reach the window below: the picture waits for it.
+        EXPECT_TRUE(shown->isVisible()) << "closed while a button was down";
+        QTest::mouseRelease(shown->Image1, Qt::RightButton, {}, {32, 43});
+    } else
         QTest::keyClick(shown, GetParam().key);
     // The click's own point counts; a key takes the colour last shown.
     EXPECT_EQ(frame_->edColor->text(), QString(GetParam().click ? "clRed" : "clLime"));
