@@ -9,7 +9,7 @@
 
 namespace huetap {
 
-std::unique_ptr<Desktop> createPlatformDesktop(std::string& error) {
+PlatformSession createPlatformSession() {
     SessionProbes probes;
     probes.env = [](const char* name) {
         const char* value = std::getenv(name);
@@ -18,12 +18,22 @@ std::unique_ptr<Desktop> createPlatformDesktop(std::string& error) {
     probes.waylandGlobals = waylandGlobals;
     probes.openX11 = openX11Desktop;
     probes.openWlroots = openWaylandDesktop;
+    // The portal backend comes next; until then no portal is offered.
+    probes.portalOffered = [](std::string& why) {
+        why = "this build has no portal backend";
+        return false;
+    };
+    probes.openPortal = [](std::string&) { return std::unique_ptr<Desktop>(); };
     DesktopChoice choice = chooseDesktop(probes);
-    if (choice.kind == SessionKind::XWayland)
-        std::fprintf(stderr, "huetap: using XWayland: %s\n", choice.message.c_str());
+    PlatformSession session;
+    if (choice.desktop && !choice.message.empty())
+        std::fprintf(stderr, "huetap: using %s: %s\n", choice.record.backend.c_str(),
+                     choice.message.c_str());
     else
-        error = choice.message;
-    return std::move(choice.desktop);
+        session.error = choice.message;
+    session.desktop = std::move(choice.desktop);
+    session.record = std::move(choice.record);
+    return session;
 }
 
 } // namespace huetap

@@ -96,11 +96,6 @@ void WaylandDesktop::sleepMs(int32_t ms) {
     posix::sleepMs(ms);
 }
 
-// XWayland's X side, if there is one, where Qt's Wayland plugin is missing.
-std::string WaylandDesktop::qtPlatform() const {
-    return "wayland;xcb";
-}
-
 std::unique_ptr<Desktop> openWaylandDesktop(std::string& error) {
     auto connection = WaylandConnection::open(error);
     if (!connection)

@@ -35,8 +35,6 @@ public:
     uint32_t clockSeed() override;
     int32_t timeOfDayMs() override;
     void sleepMs(int32_t ms) override;
-    std::string qtPlatform() const override;
-    bool grabsKeys() const override { return false; }
 
 private:
     std::unique_ptr<WaylandConnection> connection_;

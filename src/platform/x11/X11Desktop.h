@@ -17,8 +17,6 @@ struct X11Options {
     // Capture through a shared memory segment where the server offers it;
     // false always takes XGetImage.
     bool sharedMemory = true;
-    // The X server is the XWayland of a Wayland session.
-    bool throughXWayland = false;
 };
 
 class X11Desktop : public Desktop {
@@ -51,8 +49,9 @@ public:
     uint32_t clockSeed() override;
     int32_t timeOfDayMs() override;
     void sleepMs(int32_t ms) override;
-    std::string qtPlatform() const override;
-    bool throughXWayland() const override;
+    // Whether the X server says it is the X side of a Wayland session
+    // (XWayland announces its own extension).
+    bool serverIsXWayland() const;
 
 private:
     // Passes a result through after giving queued X events to the hotkeys.
@@ -65,7 +64,6 @@ private:
     X11Capture capture_;
     X11Input input_;
     X11HotKeys hotKeys_;
-    bool throughXWayland_;
 };
 
 } // namespace huetap
