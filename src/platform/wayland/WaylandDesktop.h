@@ -8,15 +8,14 @@
 #include "WaylandCapture.h"
 #include "WaylandConnection.h"
 #include "WaylandInput.h"
-#include "platform/Desktop.h"
+#include "platform/posix/PosixDesktop.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
 namespace huetap {
 
-class WaylandDesktop : public Desktop {
+class WaylandDesktop : public KeylessDesktop {
 public:
     explicit WaylandDesktop(std::unique_ptr<WaylandConnection> connection);
 
@@ -28,19 +27,11 @@ public:
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
     bool mouseEvent(uint32_t flags, int32_t x, int32_t y) override;
-    int32_t addAtom(const std::string& name) override;
-    bool registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) override;
-    bool unregisterHotKey(int32_t id) override;
-    void setHotKeyHandler(HotKeyHandler handler) override;
-    uint32_t clockSeed() override;
-    int32_t timeOfDayMs() override;
-    void sleepMs(int32_t ms) override;
 
 private:
     std::unique_ptr<WaylandConnection> connection_;
     WaylandCapture capture_;
     WaylandInput input_;
-    std::map<std::string, int32_t> atoms_;
 };
 
 // The desktop of the compositor at WAYLAND_DISPLAY, or null with the reason.

@@ -1,7 +1,5 @@
 #include "X11Desktop.h"
 
-#include "platform/posix/PosixClock.h"
-
 namespace huetap {
 
 X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, X11Options options)
@@ -71,18 +69,6 @@ bool X11Desktop::unregisterHotKey(int32_t id) {
 
 void X11Desktop::setHotKeyHandler(HotKeyHandler handler) {
     hotKeys_.setHandler(std::move(handler));
-}
-
-uint32_t X11Desktop::clockSeed() {
-    return posix::clockSeed();
-}
-
-int32_t X11Desktop::timeOfDayMs() {
-    return posix::timeOfDayMs();
-}
-
-void X11Desktop::sleepMs(int32_t ms) {
-    posix::sleepMs(ms);
 }
 
 bool X11Desktop::serverIsXWayland() const {

@@ -7,7 +7,7 @@
 #include "X11HotKeys.h"
 #include "X11Input.h"
 #include "X11Open.h"
-#include "platform/Desktop.h"
+#include "platform/posix/PosixDesktop.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ struct X11Options {
     bool sharedMemory = true;
 };
 
-class X11Desktop : public Desktop {
+class X11Desktop : public PosixDesktop {
 public:
     // Takes the connection; the parts below release their X resources before
     // it closes the display.
@@ -46,9 +46,6 @@ public:
     bool registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) override;
     bool unregisterHotKey(int32_t id) override;
     void setHotKeyHandler(HotKeyHandler handler) override;
-    uint32_t clockSeed() override;
-    int32_t timeOfDayMs() override;
-    void sleepMs(int32_t ms) override;
     // Whether the X server says it is the X side of a Wayland session
     // (XWayland announces its own extension).
     bool serverIsXWayland() const;
