@@ -1,5 +1,6 @@
 // The Linux desktop: the chooser fed with the real session.
 #include "DesktopChooser.h"
+#include "platform/portal/PortalOpen.h"
 #include "platform/wayland/WaylandDesktop.h"
 #include "platform/wayland/WaylandGlobals.h"
 #include "platform/x11/X11Open.h"
@@ -18,12 +19,8 @@ PlatformSession createPlatformSession() {
     probes.waylandGlobals = waylandGlobals;
     probes.openX11 = openX11Desktop;
     probes.openWlroots = openWaylandDesktop;
-    // The portal backend comes next; until then no portal is offered.
-    probes.portalOffered = [](std::string& why) {
-        why = "this build has no portal backend";
-        return false;
-    };
-    probes.openPortal = [](std::string&) { return std::unique_ptr<Desktop>(); };
+    probes.portalOffered = portalOffered;
+    probes.openPortal = openPortalDesktop;
     DesktopChoice choice = chooseDesktop(probes);
     PlatformSession session;
     if (choice.desktop && !choice.message.empty())
