@@ -2,6 +2,7 @@
 
 #include "Product.h"
 #include "engine/Guarded.h"
+#include "search/BitmapData.h"
 #include "uFMain.h"
 
 #include <QMessageBox>
@@ -19,8 +20,12 @@ SessionStatus::~SessionStatus() {
 
 bool SessionStatus::readyToStart() {
     const DesktopStatus now = desktop().status();
-    if (now.state == DesktopState::Ready)
+    if (now.state == DesktopState::Ready) {
+        // A desktop granted after start knows its size only now (and the
+        // monitors may have changed since the last run).
+        ReadScreenSize();
         return true;
+    }
     if (now.state != DesktopState::Asking)
         desktop().openSession();
     say(desktop().status().text);

@@ -95,12 +95,13 @@ bool PortalDesktop::ready() {
     return true;
 }
 
+// Known once the streams have their formats (ready() waits for them once).
 int32_t PortalDesktop::screenWidth() {
-    return frames_ ? layout_.width() : 0;
+    return ready() ? layout_.width() : 0;
 }
 
 int32_t PortalDesktop::screenHeight() {
-    return frames_ ? layout_.height() : 0;
+    return ready() ? layout_.height() : 0;
 }
 
 bool PortalDesktop::colourAt(int32_t x, int32_t y, uint32_t& colour) const {

@@ -62,10 +62,12 @@ TEST_F(ConsentTest, RefusalLeavesTheWindowUsableAndStartAsksAgain) {
     startRun();
     EXPECT_FALSE(running());
     EXPECT_EQ(screen->opens, 1);
-    // Granted this time: START runs.
+    // Granted this time: START runs, on the size the desktop has now.
     screen->announce(kReady);
+    screen->resize(1024, 768);
     startRun();
     EXPECT_TRUE(running());
+    EXPECT_EQ(ScreenWidth, 1024);
     EXPECT_EQ(screen->opens, 1);
 }
 
