@@ -1,38 +1,45 @@
 #!/usr/bin/env bash
-# The portal backend on a headless GNOME (mutter), run by hand: PipeWire,
+# The portal backend on a headless GNOME (mutter): PipeWire,
 # WirePlumber and `mutter --headless` in a private D-Bus session as an
 # unprivileged user, the portals by D-Bus activation, the consent dialog
 # answered through AT-SPI (tests/portal/answer_consent.py). A test client
 # shows a square; portal_smoke (the backend itself) must see its colour and
 # click its first pixel, which the client must receive.
-#   scripts/gnome-portal-check.sh        (after scripts/setup.sh test)
-# Not part of scripts/test.sh: see the README's Wayland tests.
+#   scripts/gnome-portal-check.sh        (after scripts/setup.sh test; as root it
+#                                         runs the session as uid 65534)
+# scripts/test.d/45-gnome-portal.sh runs it after the main suite.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$(pwd)
+[ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 stage=${GNOME_PORTAL_STAGE:-outer}
-work=$root/build/gnome-portal
 case $stage in
 outer)
     . scripts/lib/packages.sh
     ensure_packages mutter pipewire pipewire-bin wireplumber xdg-desktop-portal \
                     xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session
     cmake --build build --target portal_smoke wl_test_client >/dev/null
-    rm -rf "$work"
+    # Everything the session needs in a folder of its own, which the
+    # unprivileged user can reach wherever the sources are; removed at the end.
+    work=$(mktemp -d /tmp/huetap-gnome-portal.XXXXXX)
     mkdir -p "$work/run" "$work/home"
     chmod 0700 "$work/run"
+    chmod 0755 "$work"
+    cp build/tests/portal/portal_smoke build/tests/wayland/wl_test_client \
+       tests/portal/answer_consent.py "$work/"
+    cp "$0" "$work/check.sh"
     if [ "$(id -u)" = 0 ]; then
         chown -R 65534:65534 "$work"
         exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
             HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
-            GNOME_PORTAL_STAGE=bus "$0"
+            GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" "$work/check.sh"
     fi
-    HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus exec "$0"
+    HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK=$work \
+        exec "$work/check.sh"
     ;;
 bus)
     GNOME_PORTAL_STAGE=session exec dbus-run-session -- "$0"
     ;;
 esac
+work=$GNOME_PORTAL_WORK
 
 # ---- inside the private session
 unset DISPLAY WAYLAND_DISPLAY
@@ -42,6 +49,8 @@ cleanup() {
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+    [ "${rc:-1}" = 0 ] || tail -n 20 "$work"/*.log
+    rm -rf "$work"
 }
 trap cleanup EXIT
 waitfor() { # TENTHS COMMAND...
@@ -53,6 +62,7 @@ pipewire >"$work/pipewire.log" 2>&1 & pids+=($!)
 waitfor 50 test -S "$XDG_RUNTIME_DIR/pipewire-0"
 wireplumber >"$work/wireplumber.log" 2>&1 & pids+=($!)
 mutter --headless --virtual-monitor 1920x1080 --wayland --no-x11 >"$work/mutter.log" 2>&1 & pids+=($!)
+rc=1
 waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "mutter did not start"; exit 1; }
 export WAYLAND_DISPLAY=wayland-0
 waitfor 200 busctl --user status org.gnome.Mutter.ScreenCast
@@ -60,12 +70,12 @@ dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSI
     XDG_RUNTIME_DIR HOME
 
 # The client: one colour, a square of another at 300,200 (its first pixel).
-"$root/build/tests/wayland/wl_test_client" --fill 30C050 --square 300 200 40 30 B45F2A \
+"$work/wl_test_client" --fill 30C050 --square 300 200 40 30 B45F2A \
     >"$work/client.log" 2>&1 & pids+=($!)
 waitfor 200 grep -q "^ready" "$work/client.log" || { echo "the client did not show"; exit 1; }
-/usr/bin/python3 "$root/tests/portal/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
+/usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
 rc=0
-"$root/build/tests/portal/portal_smoke" 300 200 B45F2A >"$work/smoke.log" 2>&1 || rc=$?
+"$work/portal_smoke" 300 200 B45F2A >"$work/smoke.log" 2>&1 || rc=$?
 cat "$work/smoke.log"
 waitfor 30 grep -q "button 272 0" "$work/client.log" || true
 grep -E "^(enter|button)" "$work/client.log" | tail -4
