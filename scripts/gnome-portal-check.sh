@@ -26,6 +26,7 @@ outer)
     cp build/tests/portal/portal_smoke build/tests/wayland/wl_test_client \
        tests/portal/answer_consent.py "$work/"
     cp "$0" "$work/check.sh"
+    chmod 0755 "$work/check.sh"
     if [ "$(id -u)" = 0 ]; then
         chown -R 65534:65534 "$work"
         exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
