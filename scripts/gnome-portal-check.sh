@@ -8,6 +8,9 @@
 #   scripts/gnome-portal-check.sh        (after scripts/setup.sh test; as root it
 #                                         runs the session as uid 65534)
 # scripts/test.d/45-gnome-portal.sh runs it after the main suite.
+# Environment: GNOME_PORTAL_MONITORS (mutter's virtual monitors, default
+# "1920x1080"), GNOME_PORTAL_OUTPUT (the client's output, default 0) and
+# GNOME_PORTAL_AT (the square's screen point, default "300 200").
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 stage=${GNOME_PORTAL_STAGE:-outer}
@@ -31,7 +34,10 @@ outer)
         chown -R 65534:65534 "$work"
         exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
             HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
-            GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" "$work/check.sh"
+            GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" \
+            GNOME_PORTAL_MONITORS="${GNOME_PORTAL_MONITORS:-}" \
+            GNOME_PORTAL_OUTPUT="${GNOME_PORTAL_OUTPUT:-}" GNOME_PORTAL_AT="${GNOME_PORTAL_AT:-}" \
+            "$work/check.sh"
     fi
     HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK=$work \
         exec "$work/check.sh"
@@ -62,7 +68,9 @@ waitfor() { # TENTHS COMMAND...
 pipewire >"$work/pipewire.log" 2>&1 & pids+=($!)
 waitfor 50 test -S "$XDG_RUNTIME_DIR/pipewire-0"
 wireplumber >"$work/wireplumber.log" 2>&1 & pids+=($!)
-mutter --headless --virtual-monitor 1920x1080 --wayland --no-x11 >"$work/mutter.log" 2>&1 & pids+=($!)
+monitors=()
+for m in ${GNOME_PORTAL_MONITORS:-1920x1080}; do monitors+=(--virtual-monitor "$m"); done
+mutter --headless "${monitors[@]}" --wayland --no-x11 >"$work/mutter.log" 2>&1 & pids+=($!)
 rc=1
 waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "mutter did not start"; exit 1; }
 export WAYLAND_DISPLAY=wayland-0
@@ -70,17 +78,21 @@ waitfor 200 busctl --user status org.gnome.Mutter.ScreenCast
 dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
     XDG_RUNTIME_DIR HOME
 
-# The client: one colour, a square of another at 300,200 (its first pixel).
-"$work/wl_test_client" --fill 30C050 --square 300 200 40 30 B45F2A \
+# The client: one colour, a square of another at 300,200 of its output (its
+# first pixel).
+"$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 \
+    --square 300 200 40 30 B45F2A \
     >"$work/client.log" 2>&1 & pids+=($!)
 waitfor 200 grep -q "^ready" "$work/client.log" || { echo "the client did not show"; exit 1; }
 /usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
 rc=0
-"$work/portal_smoke" 300 200 B45F2A >"$work/smoke.log" 2>&1 || rc=$?
+# shellcheck disable=SC2086 # the point is two words
+"$work/portal_smoke" ${GNOME_PORTAL_AT:-300 200} B45F2A >"$work/smoke.log" 2>&1 || rc=$?
 cat "$work/smoke.log"
 waitfor 30 grep -q "button 272 0" "$work/client.log" || true
 grep -E "^(enter|button)" "$work/client.log" | tail -4
 grep -q "^enter 300" "$work/client.log" || { echo "FAIL: the click did not land at 300,200"; rc=1; }
 grep -q "button 272 1" "$work/client.log" || { echo "FAIL: no left press reached the client"; rc=1; }
-[ $rc = 0 ] && echo "PASS: the portal backend saw the square and clicked its first pixel"
+[ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080} the portal backend saw" \
+    "the square at ${GNOME_PORTAL_AT:-300 200} and clicked its first pixel"
 exit $rc
