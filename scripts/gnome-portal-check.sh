@@ -10,7 +10,8 @@
 # scripts/test.d/45-gnome-portal.sh runs it after the main suite.
 # Environment: GNOME_PORTAL_MONITORS (mutter's virtual monitors, default
 # "1920x1080"), GNOME_PORTAL_OUTPUT (the client's output, default 0) and
-# GNOME_PORTAL_AT (the square's screen point, default "300 200").
+# GNOME_PORTAL_AT (the square's screen point, default "300 200"),
+# GNOME_PORTAL_SCALE (the first monitor's scale in the logical layout mode).
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 stage=${GNOME_PORTAL_STAGE:-outer}
@@ -27,7 +28,7 @@ outer)
     chmod 0700 "$work/run"
     chmod 0755 "$work"
     cp build/tests/portal/portal_smoke build/tests/wayland/wl_test_client \
-       tests/portal/answer_consent.py "$work/"
+       tests/portal/answer_consent.py tests/portal/scale_monitor.py "$work/"
     cp "$0" "$work/check.sh"
     chmod 0755 "$work/check.sh"
     if [ "$(id -u)" = 0 ]; then
@@ -37,6 +38,7 @@ outer)
             GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" \
             GNOME_PORTAL_MONITORS="${GNOME_PORTAL_MONITORS:-}" \
             GNOME_PORTAL_OUTPUT="${GNOME_PORTAL_OUTPUT:-}" GNOME_PORTAL_AT="${GNOME_PORTAL_AT:-}" \
+            GNOME_PORTAL_SCALE="${GNOME_PORTAL_SCALE:-}" \
             "$work/check.sh"
     fi
     HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK=$work \
@@ -51,6 +53,12 @@ work=$GNOME_PORTAL_WORK
 # ---- inside the private session
 unset DISPLAY WAYLAND_DISPLAY
 export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
+# mutter's settings from a file of the session's own: scaled monitors in the
+# logical layout mode, as GNOME's fractional scaling has them.
+mkdir -p "$HOME/.config/glib-2.0/settings"
+printf "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n" \
+    >"$HOME/.config/glib-2.0/settings/keyfile"
+export GSETTINGS_BACKEND=keyfile
 pids=()
 cleanup() {
     local i
@@ -76,7 +84,10 @@ waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "mutter did not start"; ex
 export WAYLAND_DISPLAY=wayland-0
 waitfor 200 busctl --user status org.gnome.Mutter.ScreenCast
 dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
-    XDG_RUNTIME_DIR HOME
+    XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND
+if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
+    /usr/bin/python3 "$work/scale_monitor.py" "$GNOME_PORTAL_SCALE"
+fi
 
 # The client: one colour, a square of another at 300,200 of its output (its
 # first pixel).
@@ -93,6 +104,6 @@ waitfor 30 grep -q "button 272 0" "$work/client.log" || true
 grep -E "^(enter|button)" "$work/client.log" | tail -4
 grep -q "^enter 300" "$work/client.log" || { echo "FAIL: the click did not land at 300,200"; rc=1; }
 grep -q "button 272 1" "$work/client.log" || { echo "FAIL: no left press reached the client"; rc=1; }
-[ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080} the portal backend saw" \
+[ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE} the portal backend saw" \
     "the square at ${GNOME_PORTAL_AT:-300 200} and clicked its first pixel"
 exit $rc
