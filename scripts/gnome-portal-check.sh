@@ -4,7 +4,8 @@
 # unprivileged user, the portals by D-Bus activation, the consent dialog
 # answered through AT-SPI (tests/portal/answer_consent.py). A test client
 # shows a square; portal_smoke (the backend itself) must see its colour and
-# click its first pixel, which the client must receive.
+# click its first pixel, which the client must receive; then the portal's
+# GNOME side goes away and the backend must stop reading and clicking.
 #   scripts/gnome-portal-check.sh        (after scripts/setup.sh test; as root it
 #                                         runs the session as uid 65534)
 # scripts/test.d/45-gnome-portal.sh runs it after the main suite.
@@ -98,12 +99,23 @@ waitfor 200 grep -q "^ready" "$work/client.log" || { echo "the client did not sh
 /usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
 rc=0
 # shellcheck disable=SC2086 # the point is two words
-"$work/portal_smoke" ${GNOME_PORTAL_AT:-300 200} B45F2A >"$work/smoke.log" 2>&1 || rc=$?
+"$work/portal_smoke" ${GNOME_PORTAL_AT:-300 200} B45F2A >"$work/smoke.log" 2>&1 &
+smoke=$!
+# Then the session ends from outside: the GNOME side of the portal goes away
+# (found by its bus name, ended by its id), mutter ends its sessions and the
+# portal closes ours.
+if waitfor 600 grep -q "waiting for the end" "$work/smoke.log"; then
+    impl=$(busctl --user status org.freedesktop.impl.portal.desktop.gnome 2>/dev/null |
+           sed -n 's/^PID=//p')
+    echo "ending the portal's GNOME side (pid ${impl:-none})"
+    [ -z "$impl" ] || kill "$impl" || true
+fi
+wait $smoke || rc=$?
 cat "$work/smoke.log"
 waitfor 30 grep -q "button 272 0" "$work/client.log" || true
 grep -E "^(enter|button)" "$work/client.log" | tail -4
 grep -q "^enter 300" "$work/client.log" || { echo "FAIL: the click did not land at 300,200"; rc=1; }
 grep -q "button 272 1" "$work/client.log" || { echo "FAIL: no left press reached the client"; rc=1; }
 [ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE} the portal backend saw" \
-    "the square at ${GNOME_PORTAL_AT:-300 200} and clicked its first pixel"
+    "the square at ${GNOME_PORTAL_AT:-300 200}, clicked its first pixel and stopped at the end"
 exit $rc

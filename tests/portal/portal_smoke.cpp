@@ -2,8 +2,11 @@
 // scripts/test.d/45-gnome-portal.sh) inside a session whose consent dialog
 // someone answers: asks for the session, waits until a screen point shows
 // the colour, clicks there and prints what it saw.
+// Then it waits until the desktop ends the session (the caller ends it from
+// outside) and checks that nothing is read or clicked after that.
 //   portal_smoke X Y RRGGBB
-// Exit status 0 when the colour was seen and the click was sent.
+// Exit status 0 when the colour was seen, the click was sent and the end was
+// seen.
 #include "platform/portal/PortalOpen.h"
 
 #include <QCoreApplication>
@@ -67,5 +70,13 @@ int main(int argc, char** argv) {
     std::printf("click sent: %d %d %d; cursor %s at %d,%d\n", moved, down, up,
                 cursorSeen ? "seen" : "not seen", at.x, at.y);
     waitUntil([] { return false; }, 500); // the events go out one by one
-    return seen && moved && down && up ? 0 : 1;
+    std::printf("waiting for the end\n");
+    std::fflush(stdout);
+    const bool ended =
+        waitUntil([&] { return desktop->status().state == DesktopState::Ended; }, 20000);
+    const bool stale = desktop->pixel(x, y) != 0 || desktop->mouseEvent(kMouseLeftDown, x, y) ||
+                       desktop->setCursorPos(x, y);
+    std::printf("ended %s; after the end %s\n", ended ? "seen" : "not seen",
+                stale ? "something was still read or clicked" : "nothing is read or clicked");
+    return seen && moved && down && up && ended && !stale ? 0 : 1;
 }

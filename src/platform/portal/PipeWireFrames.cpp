@@ -92,13 +92,24 @@ struct PipeWireFrames::Stream {
         }
     }
 
+    // A held buffer that PipeWire takes back is no image any more.
+    void bufferRemoved(pw_buffer* b) {
+        if (b == held)
+            held = nullptr;
+    }
+
+    // Once streaming, a stream that pauses or disconnects lost its producer
+    // (the desktop ended the screen cast): its images are gone with it.
     void stateChanged(pw_stream_state state, const char* error) {
-        if (state == PW_STREAM_STATE_STREAMING)
+        if (state == PW_STREAM_STATE_STREAMING) {
             streamed = true;
+            return;
+        }
         if (state == PW_STREAM_STATE_ERROR)
             owner->broken_ = std::string("a screen-cast stream failed: ") + (error ? error : "");
-        else if (state == PW_STREAM_STATE_UNCONNECTED && streamed)
-            owner->broken_ = "a screen-cast stream ended";
+        else if (streamed)
+            owner->broken_ = "the desktop stopped a screen cast";
+        streamed = false;
     }
 };
 
@@ -115,6 +126,9 @@ const pw_stream_events kStreamEvents = [] {
             static_cast<PipeWireFrames::Stream*>(data)->formatChanged(param);
     };
     e.process = [](void* data) { static_cast<PipeWireFrames::Stream*>(data)->process(); };
+    e.remove_buffer = [](void* data, pw_buffer* b) {
+        static_cast<PipeWireFrames::Stream*>(data)->bufferRemoved(b);
+    };
     return e;
 }();
 
