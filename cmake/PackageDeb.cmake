@@ -67,8 +67,9 @@ screen. Pick the colour live from the screen, optionally draw the part of the
 screen to search, choose the button, the kind of click and the interval, and
 start with a button or a global hotkey (Ctrl+F2, stop with Ctrl+F3): at every
 interval Huetap clicks the first pixel of that colour and counts the clicks.
-It runs on X11 and on wlroots Wayland compositors (sway, Hyprland, river,
-labwc), elsewhere through XWayland.")
+It runs on X11, on wlroots Wayland compositors (sway, Hyprland, river,
+labwc), on GNOME and KDE Plasma through the desktop portal (screen sharing and
+remote control, with the desktop's consent), elsewhere through XWayland.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -79,5 +80,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${HUETAP_HOME_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt platform plugins, which no library links: X11's and Wayland's.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
+# What the libraries it links need comes from shlibdeps (libpipewire, libdbus);
+# the portal itself is a service it talks to, present on GNOME and KDE.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-desktop-portal")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -13,17 +13,16 @@ int main(int argc, char** argv) {
     // The desktop first: without it nothing could be read or clicked, and
     // without an X display the window system could not start either. Say so
     // plainly instead of clicking blind.
-    std::string error;
-    auto desktop = huetap::createPlatformDesktop(error);
-    if (!desktop) {
-        std::fprintf(stderr, "huetap: %s\n", error.c_str());
+    huetap::PlatformSession session = huetap::createPlatformSession();
+    if (!session.desktop) {
+        std::fprintf(stderr, "huetap: %s\n", session.error.c_str());
         return 1;
     }
 
     // The windows must live on the window system that the desktop reads and
     // clicks (under XWayland the X side, not the Wayland one), unless the
     // user says otherwise.
-    const std::string platform = desktop->qtPlatform();
+    const std::string& platform = session.record.qtPlatform;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !platform.empty())
         qputenv("QT_QPA_PLATFORM", platform.c_str());
     QApplication app(argc, argv);
@@ -33,7 +32,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(HUETAP_APP_ID));
     // Ends before the application, after the window: releases the hotkeys and
     // the desktop's resources.
-    const huetap::DesktopScope installed(std::move(desktop));
+    const huetap::DesktopScope installed(std::move(session.desktop), std::move(session.record));
     huetap::ReadScreenSize();
 
     huetap::TMainForm form;
@@ -43,6 +42,9 @@ int main(int argc, char** argv) {
     const auto remote = huetap::publishRemoteControl(form, remoteError);
     if (!remote)
         std::fprintf(stderr, "huetap: no remote control: %s\n", qPrintable(remoteError));
-    huetap::ShowSessionNotice(&form, huetap::desktop().throughXWayland());
+    huetap::ShowSessionNotice(&form, huetap::session().notice);
+    // A desktop that needs the user's consent asks now; the window follows
+    // its answer.
+    huetap::desktop().openSession();
     return QApplication::exec();
 }

@@ -9,6 +9,11 @@ std::unique_ptr<Desktop>& slot() {
     static std::unique_ptr<Desktop> current;
     return current;
 }
+
+SessionRecord& record() {
+    static SessionRecord current;
+    return current;
+}
 } // namespace
 
 Desktop& desktop() {
@@ -17,8 +22,13 @@ Desktop& desktop() {
     return *slot();
 }
 
-void setDesktop(std::unique_ptr<Desktop> d) {
+void setDesktop(std::unique_ptr<Desktop> d, SessionRecord r) {
     slot() = std::move(d);
+    record() = std::move(r);
+}
+
+SessionRecord& session() {
+    return record();
 }
 
 } // namespace huetap

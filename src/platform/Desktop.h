@@ -6,6 +6,8 @@
 // Coordinates are pixels of the screen (the X screen's root window on X11),
 // origin at the top-left corner, X to the right, Y downwards.
 
+#include "Session.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -69,6 +71,20 @@ struct ScreenPixels {
     std::function<ScreenPoint(int32_t column, int32_t row)> toScreen;
 };
 
+// Where a desktop stands with its session.
+enum class DesktopState {
+    Ready,       // reads and clicks
+    Asking,      // waits for the user's consent (or the service's answer)
+    Refused,     // the user said no, or the question could not be shown
+    Unavailable, // nothing answered, or the session could not be made
+    Ended,       // the session ended from outside; nothing is read or clicked
+};
+
+struct DesktopStatus {
+    DesktopState state = DesktopState::Ready;
+    std::string text; // for the user: what happens and why; empty when Ready
+};
+
 class Desktop {
 public:
     using HotKeyHandler = std::function<void(int32_t id, uint32_t modifiers, uint32_t vk)>;
@@ -126,33 +142,42 @@ public:
     virtual int32_t timeOfDayMs() = 0;
     virtual void sleepMs(int32_t ms) = 0;
 
-    // The Qt platform plugin whose windows share this desktop's screen and
-    // coordinates ("xcb" for X11); empty to leave the choice to Qt.
-    virtual std::string qtPlatform() const { return {}; }
-    // Whether this is the X side of a Wayland session (XWayland), where
-    // Wayland windows read as black and take no clicks.
-    virtual bool throughXWayland() const { return false; }
-    // Whether registerHotKey can grab keys at all (Wayland gives ordinary
-    // clients no global keys: the compositor binds them).
-    virtual bool grabsKeys() const { return true; }
+    // Backends that need an answer before they can read or click (the
+    // portal asks the user) start asking here, and again after a refusal or
+    // an end; the others are ready from the start. The handler hears every
+    // change on the GUI thread.
+    using StatusHandler = std::function<void(const DesktopStatus&)>;
+    virtual void openSession() {}
+    virtual DesktopStatus status() const { return {}; }
+    virtual void setStatusHandler(StatusHandler handler) { (void)handler; }
 };
 
-// The desktop the program uses. set() takes ownership; tests install a fake.
+// The desktop the program uses, and the record of its session. set() takes
+// ownership; tests install a fake.
 Desktop& desktop();
-void setDesktop(std::unique_ptr<Desktop> d);
+void setDesktop(std::unique_ptr<Desktop> d, SessionRecord record = {});
 
 // Installs a desktop for its lifetime; the desktop ends with the scope.
 class DesktopScope {
 public:
-    explicit DesktopScope(std::unique_ptr<Desktop> d) { setDesktop(std::move(d)); }
+    explicit DesktopScope(std::unique_ptr<Desktop> d, SessionRecord record = {}) {
+        setDesktop(std::move(d), std::move(record));
+    }
     ~DesktopScope() { setDesktop(nullptr); }
     DesktopScope(const DesktopScope&) = delete;
     DesktopScope& operator=(const DesktopScope&) = delete;
 };
 
+// What the platform's chooser found: the desktop of this session and its
+// record, or no desktop and the reason in `error` (no X display, ...).
+struct PlatformSession {
+    std::unique_ptr<Desktop> desktop;
+    SessionRecord record;
+    std::string error;
+};
+
 // Made by the platform's backend library (on Linux by the chooser between
-// X11 and Wayland): the real desktop of this session, or null with a reason
-// in `error` when it cannot be reached (no X display, ...).
-std::unique_ptr<Desktop> createPlatformDesktop(std::string& error);
+// its backends).
+PlatformSession createPlatformSession();
 
 } // namespace huetap

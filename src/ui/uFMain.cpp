@@ -3,6 +3,7 @@
 #include "KeyPreview.h"
 #include "PanelCheck.h"
 #include "Product.h"
+#include "SessionStatus.h"
 #include "UiFonts.h"
 #include "engine/Guarded.h"
 #include "platform/Desktop.h"
@@ -107,6 +108,7 @@ void TMForm::FormCreate() {
 
 void TMForm::InitForm() {
     FCtrl.reset(new TBaseCtrl);
+    session_ = new SessionStatus(*this);
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
     desktop().setHotKeyHandler(guarded(this, &TMForm::HotKeyPressed));
@@ -120,7 +122,7 @@ void TMForm::SetCaption(const QString& text) {
 }
 
 void TMForm::StartClick() {
-    if (!PanelAccepted())
+    if (!PanelAccepted() || !session_->readyToStart())
         return;
     frmDefine->StopCapture();
     SetCaption(kRunningCaption);
@@ -208,7 +210,7 @@ void TMForm::RegisterHotKeys() {
     const bool stopHeld = d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
     // The same key for both is ours already: it does both jobs.
     const bool stopShared = HotKeyStopVK == HotKeyStartVK && startHeld;
-    if (!d.grabsKeys()) {
+    if (!session().grabsKeys) {
         ShowKeysBoundInCompositor();
         return;
     }
@@ -235,11 +237,10 @@ void TMForm::ShowKeysBoundInCompositor() {
     lblHotKeyTaken->setText(QStringLiteral("Bind the keys in the compositor"));
     lblHotKeyTaken->setToolTip(
         QStringLiteral("Bind Ctrl+F%1 and Ctrl+F%2 in the compositor to Start and Stop of "
-                       "%3 on the session bus; the README shows the lines for sway and "
-                       "Hyprland.")
+                       "%3 on the session bus; %4")
             .arg(HotKeyStartVK - kKeyF1 + 1)
             .arg(HotKeyStopVK - kKeyF1 + 1)
-            .arg(QStringLiteral(HUETAP_APP_ID)));
+            .arg(QStringLiteral(HUETAP_APP_ID), QString::fromStdString(session().keysHelp)));
     lblHotKeyTaken->setVisible(true);
 }
 

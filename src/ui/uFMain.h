@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace huetap {
 
+class SessionStatus;
 class TfrmDefine;
 
 // Hotkey ids and keys, as registered last.
@@ -53,6 +54,8 @@ public:
     void SetCaption(const QString& text) override;
     // The message of the last START refused for a bad box; null if none.
     QMessageBox* PanelMessage() const { return panelMessage_; }
+    // What the window says about the desktop's session (the portal's consent).
+    SessionStatus* Session() const { return session_; }
 
 protected:
     void FormCreate();
@@ -71,6 +74,7 @@ private:
     bool PanelAccepted();
 
     QPointer<QMessageBox> panelMessage_;
+    SessionStatus* session_ = nullptr;
     bool placed_ = false;
     bool closed_ = false;
 };

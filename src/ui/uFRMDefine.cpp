@@ -124,12 +124,11 @@ void TfrmDefine::btnCaptureColorClick() {
     // The frame itself takes the focus, so that the next character typed
     // lands nowhere but still reaches the window's key preview.
     setFocus(Qt::OtherFocusReason);
-    ScreenPoint at;
-    if (!frozenPick_ && !desktop().cursorPos(at))
+    if (!frozenPick_ && !session().readsPointer)
         PickOnFrozenPicture();
 }
 
-// The desktop cannot say where the pointer is (Wayland), but a window of ours
+// The desktop cannot say where the pointer is (wlroots), but a window of ours
 // sees it: the user points at the colour on a picture of the screen.
 void TfrmDefine::PickOnFrozenPicture() {
     auto* pick = new TfmPick(this);

@@ -117,7 +117,6 @@ public:
 TEST_F(WaylandDesktopTest, ScreenIsTheLayoutOfBothOutputs) {
     EXPECT_EQ(desktop_->screenWidth(), 1920 + 640);
     EXPECT_EQ(desktop_->screenHeight(), 1080);
-    EXPECT_EQ(desktop_->qtPlatform(), "wayland;xcb");
 }
 
 TEST_F(WaylandDesktopTest, CapturesBothSidesOfEachEdgeOfTheSquare) {

@@ -93,6 +93,12 @@ TEST_P(X11DesktopTest, UsesTheCapturePathAsked) {
     EXPECT_EQ(x11_->sharedMemoryInUse(), !GetParam());
 }
 
+// Xvfb is an X server of its own: no notice about Wayland windows belongs here,
+// whatever WAYLAND_DISPLAY says.
+TEST_P(X11DesktopTest, XvfbSaysItIsNoXWayland) {
+    EXPECT_FALSE(x11_->serverIsXWayland());
+}
+
 TEST_P(X11DesktopTest, CaptureOfAWindowGivesItsPixelsInBufferLayout) {
     // 37 pixels: whole vector blocks, a tail, and one fill byte per row.
     TestWindow window(client_, 40, 30, 37, 23);
@@ -282,7 +288,9 @@ TEST_P(X11NoDisplayTest, GivesNullAndSaysWhy) {
     display.set(GetParam().display);
     session.set(GetParam().session);
     std::string error;
-    EXPECT_FALSE(openX11Desktop(false, error));
+    bool xwayland = true;
+    EXPECT_FALSE(openX11Desktop(xwayland, error));
+    EXPECT_FALSE(xwayland);
     EXPECT_NE(error.find(GetParam().mentions), std::string::npos) << error;
 }
 

@@ -58,7 +58,8 @@ protected:
 
     void SetUp() override {
         std::string error;
-        auto d = openX11Desktop(false, error);
+        bool xwayland = false;
+        auto d = openX11Desktop(xwayland, error);
         ASSERT_TRUE(d) << error;
         installed_.emplace(std::move(d));
         ReadScreenSize();

@@ -101,7 +101,7 @@ TEST_P(HeldElsewhere, RegistrationIsAllOrNothing) {
     XSync(other, False);
 
     std::string error;
-    auto desktop = openX11Desktop(false, error);
+    auto desktop = X11Desktop::open({}, error);
     ASSERT_TRUE(desktop) << error;
     const int32_t start = desktop->addAtom("HTAPHotKeyStart");
     const int errorsBefore = foreignErrors;

@@ -43,7 +43,7 @@ protected:
 
     void SetUp() override {
         std::string error;
-        desktop_ = openX11Desktop(false, error);
+        desktop_ = X11Desktop::open({}, error);
         ASSERT_TRUE(desktop_) << error;
         desktop_->setHotKeyHandler([this](int32_t id, uint32_t modifiers, uint32_t vk) {
             fired_.push_back({id, modifiers, vk});

@@ -106,7 +106,8 @@ public:
         ASSERT_TRUE(wm_.Start(d)) << "openbox did not start";
         QtApp::SetUp();
         std::string error;
-        auto desk = openX11Desktop(false, error);
+        bool xwayland = false;
+        auto desk = openX11Desktop(xwayland, error);
         ASSERT_TRUE(desk) << error;
         installed_.emplace(std::move(desk));
         ReadScreenSize();

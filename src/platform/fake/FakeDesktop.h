@@ -45,6 +45,13 @@ public:
     // reaches the handler. Returns whether it did.
     bool pressHotKey(uint32_t modifiers, uint32_t vk);
     void setTimeOfDayMs(int32_t ms) { timeOfDay_ = ms; }
+    // Moves the session to `status` and tells the handler, as a desktop that
+    // asks the user does.
+    void announce(DesktopStatus status) {
+        status_ = std::move(status);
+        if (statusHandler_)
+            statusHandler_(status_);
+    }
     void setClockSeed(uint32_t seed) { seed_ = seed; }
 
     std::vector<Event> events;         // cursor moves and button events in order
@@ -52,12 +59,12 @@ public:
     std::vector<int32_t> sleeps;       // every sleepMs() argument
     int captureCount = 0;
     int pixelReads = 0;
+    int opens = 0; // openSession() calls
     ScreenPoint cursor;
     bool cursorReadable = true; // false: cursorPos() fails, as on Wayland
     bool keysGrabbable = true;  // false: no hotkey registers, as on Wayland
 
     // Desktop
-    bool grabsKeys() const override { return keysGrabbable; }
     int32_t screenWidth() override { return width_; }
     int32_t screenHeight() override { return height_; }
     CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
@@ -76,6 +83,9 @@ public:
     uint32_t clockSeed() override { return seed_++; }
     int32_t timeOfDayMs() override { return timeOfDay_; }
     void sleepMs(int32_t ms) override { sleeps.push_back(ms); }
+    void openSession() override { ++opens; }
+    DesktopStatus status() const override { return status_; }
+    void setStatusHandler(StatusHandler handler) override { statusHandler_ = std::move(handler); }
 
 private:
     int32_t width_ = 0;
@@ -88,6 +98,8 @@ private:
     std::map<std::string, int32_t> atoms_;
     std::vector<HotKey> held_;
     HotKeyHandler handler_;
+    StatusHandler statusHandler_;
+    DesktopStatus status_;
     uint32_t seed_ = 1;
     int32_t timeOfDay_ = 12 * 3600 * 1000;
 };

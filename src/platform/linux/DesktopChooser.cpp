@@ -1,6 +1,8 @@
-// The start-up decision: no Wayland display means X11; a Wayland compositor
-// that offers screencopy and the virtual pointer gets the wlroots backend;
-// any other Wayland session falls back to its X server, if it has one.
+// The start-up decision, in this order: an X server that is no XWayland; a
+// Wayland compositor that offers screencopy and the virtual pointer; the
+// desktop portal with remote desktop and screen casts; the X side of the
+// Wayland session (XWayland), with a notice; else a message that says what
+// is needed.
 #include "DesktopChooser.h"
 
 #include <algorithm>
@@ -9,9 +11,14 @@ namespace huetap {
 
 namespace {
 
-const char* const kNeeds = "Huetap needs X11, XWayland or a Wayland compositor that offers "
-                           "wlr-screencopy and the wlr virtual pointer (sway, Hyprland, river, "
-                           "labwc, Wayfire ...)";
+const char* const kNeeds = "Huetap needs X11, a Wayland compositor that offers wlr-screencopy and "
+                           "the wlr virtual pointer (sway, Hyprland, river, labwc, Wayfire ...), "
+                           "a desktop portal with remote desktop and screen casts (GNOME, KDE "
+                           "Plasma), or XWayland";
+
+const char* const kXWaylandNotice =
+    "This is a Wayland session. Huetap can see and click only X11 (XWayland) windows here: "
+    "other windows read as black and take no clicks.";
 
 // The required interfaces the compositor lacks, as a readable list.
 std::string missingGlobals(const std::vector<std::string>& offered) {
@@ -25,14 +32,13 @@ std::string missingGlobals(const std::vector<std::string>& offered) {
     return missing;
 }
 
-// Why the wlroots backend cannot serve, or the desktop it opened.
-std::unique_ptr<Desktop> openWayland(const SessionProbes& probes, const std::string& display,
-                                     std::string& why) {
-    const std::vector<std::string> offered = probes.waylandGlobals();
-    if (offered.empty()) {
-        why = "cannot reach the Wayland compositor at WAYLAND_DISPLAY=" + display;
-        return nullptr;
-    }
+std::string joined(const std::string& a, const std::string& b) {
+    return a.empty() ? b : b.empty() ? a : a + "; " + b;
+}
+
+// The wlroots desktop, or why it cannot serve.
+std::unique_ptr<Desktop> openWlroots(const SessionProbes& probes,
+                                     const std::vector<std::string>& offered, std::string& why) {
     const std::string missing = missingGlobals(offered);
     if (!missing.empty()) {
         why = "the Wayland compositor offers no " + missing;
@@ -45,27 +51,93 @@ std::unique_ptr<Desktop> openWayland(const SessionProbes& probes, const std::str
     return desktop;
 }
 
-} // namespace
+// The portal desktop, or why it cannot serve.
+std::unique_ptr<Desktop> openPortal(const SessionProbes& probes, std::string& why) {
+    std::string error;
+    if (!probes.portalOffered(error)) {
+        why = "the desktop portal cannot be used: " + error;
+        return nullptr;
+    }
+    auto desktop = probes.openPortal(error);
+    if (!desktop)
+        why = "the desktop portal cannot be used: " + error;
+    return desktop;
+}
 
-DesktopChoice chooseDesktop(const SessionProbes& probes) {
+// The Wayland backends in their order, while the compositor answers.
+DesktopChoice chooseWayland(const SessionProbes& probes, std::string& why) {
     DesktopChoice choice;
-    const std::string wayland = probes.env("WAYLAND_DISPLAY");
-    std::string x11Error;
-    if (wayland.empty()) {
-        choice.desktop = probes.openX11(false, x11Error);
-        choice.kind = choice.desktop ? SessionKind::X11 : SessionKind::None;
-        choice.message = choice.desktop ? "" : x11Error + ". " + kNeeds;
+    const std::vector<std::string> offered = probes.waylandGlobals();
+    if (offered.empty()) {
+        why = "cannot reach the Wayland compositor at WAYLAND_DISPLAY=" +
+              probes.env("WAYLAND_DISPLAY");
         return choice;
     }
-    std::string why;
-    choice.desktop = openWayland(probes, wayland, why);
-    if (choice.desktop) {
+    if ((choice.desktop = openWlroots(probes, offered, why))) {
         choice.kind = SessionKind::Wlroots;
         return choice;
     }
-    choice.desktop = probes.openX11(true, x11Error);
-    choice.kind = choice.desktop ? SessionKind::XWayland : SessionKind::None;
-    choice.message = choice.desktop ? why : why + ", and " + x11Error + ". " + kNeeds;
+    std::string portalWhy;
+    if ((choice.desktop = openPortal(probes, portalWhy)))
+        choice.kind = SessionKind::Portal;
+    why = joined(why, portalWhy);
+    return choice;
+}
+
+} // namespace
+
+SessionRecord recordOf(SessionKind kind) {
+    SessionRecord r;
+    switch (kind) {
+    case SessionKind::X11:
+        return {.backend = "x11", .qtPlatform = "xcb"};
+    case SessionKind::XWayland:
+        return {.backend = "xwayland", .qtPlatform = "xcb", .notice = kXWaylandNotice};
+    case SessionKind::Wlroots:
+        // XWayland's X side, if there is one, where Qt's Wayland plugin is missing.
+        return {.backend = "wlroots",
+                .qtPlatform = "wayland;xcb",
+                .readsPointer = false,
+                .grabsKeys = false,
+                .keysHelp = "the README shows the lines for sway and Hyprland.",
+                .keepsOnTop = false};
+    case SessionKind::Portal:
+        return {.backend = "portal",
+                .qtPlatform = "wayland;xcb",
+                .grabsKeys = false,
+                .keysHelp = "on GNOME under Settings, Keyboard, Custom Shortcuts, on KDE under "
+                            "System Settings, Shortcuts; the README shows the lines.",
+                .keepsOnTop = false};
+    case SessionKind::None:
+        break;
+    }
+    return r;
+}
+
+DesktopChoice chooseDesktop(const SessionProbes& probes) {
+    std::string why;
+    if (!probes.env("WAYLAND_DISPLAY").empty()) {
+        DesktopChoice choice = chooseWayland(probes, why);
+        if (choice.desktop) {
+            choice.record = recordOf(choice.kind);
+            choice.message = why;
+            return choice;
+        }
+    }
+    // No Wayland desktop to be had: the X server, which may be the X side of
+    // a Wayland session whatever the environment says (a stale
+    // WAYLAND_DISPLAY does not make one), so it is asked.
+    DesktopChoice choice;
+    bool xwayland = false;
+    std::string x11Error;
+    choice.desktop = probes.openX11(xwayland, x11Error);
+    if (!choice.desktop) {
+        choice.message = joined(why, x11Error) + ". " + kNeeds;
+        return choice;
+    }
+    choice.kind = xwayland ? SessionKind::XWayland : SessionKind::X11;
+    choice.record = recordOf(choice.kind);
+    choice.message = why;
     return choice;
 }
 

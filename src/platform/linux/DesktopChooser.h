@@ -1,7 +1,8 @@
 #pragma once
 // The start-up decision between the Linux desktop backends: X11 (also through
-// XWayland) and the wlroots one. The only place that knows them all; what it
-// reads of the session comes in through SessionProbes, so tests hand it fakes.
+// XWayland), the wlroots one and the desktop portal. The only place that
+// knows them all; what it reads of the session comes in through
+// SessionProbes, so tests hand it fakes.
 
 #include "platform/Desktop.h"
 
@@ -23,14 +24,21 @@ struct SessionProbes {
     // The interfaces the compositor at WAYLAND_DISPLAY offers; empty when it
     // cannot be reached.
     std::function<std::vector<std::string>()> waylandGlobals;
-    // The X display; the flag says it is the X side of a Wayland session.
-    std::function<std::unique_ptr<Desktop>(bool throughXWayland, std::string& error)> openX11;
+    // The X display; `xwayland` tells whether its server says it is the X
+    // side of a Wayland session.
+    std::function<std::unique_ptr<Desktop>(bool& xwayland, std::string& error)> openX11;
     Opener openWlroots;
+    // Whether the desktop portal offers remote desktop with a pointer and
+    // screen casts of monitors; the reason in `why` when not.
+    std::function<bool(std::string& why)> portalOffered;
+    // The portal desktop; its session is asked for once the program runs.
+    Opener openPortal;
 };
 
 enum class SessionKind {
     X11,      // an X session
     Wlroots,  // a Wayland compositor with screencopy and the virtual pointer
+    Portal,   // a Wayland desktop reached through the desktop portal
     XWayland, // a Wayland session reached through its X server only
     None,     // nothing usable
 };
@@ -38,10 +46,14 @@ enum class SessionKind {
 struct DesktopChoice {
     SessionKind kind = SessionKind::None;
     std::unique_ptr<Desktop> desktop; // null exactly for None
+    SessionRecord record;
     // None: why nothing could be used. XWayland: why the Wayland side was not.
     std::string message;
 };
 
 DesktopChoice chooseDesktop(const SessionProbes& probes);
+
+// The record of each kind of session, as the chooser fills it.
+SessionRecord recordOf(SessionKind kind);
 
 } // namespace huetap

@@ -1,5 +1,6 @@
 // The Linux desktop: the chooser fed with the real session.
 #include "DesktopChooser.h"
+#include "platform/portal/PortalOpen.h"
 #include "platform/wayland/WaylandDesktop.h"
 #include "platform/wayland/WaylandGlobals.h"
 #include "platform/x11/X11Open.h"
@@ -9,7 +10,7 @@
 
 namespace huetap {
 
-std::unique_ptr<Desktop> createPlatformDesktop(std::string& error) {
+PlatformSession createPlatformSession() {
     SessionProbes probes;
     probes.env = [](const char* name) {
         const char* value = std::getenv(name);
@@ -18,12 +19,18 @@ std::unique_ptr<Desktop> createPlatformDesktop(std::string& error) {
     probes.waylandGlobals = waylandGlobals;
     probes.openX11 = openX11Desktop;
     probes.openWlroots = openWaylandDesktop;
+    probes.portalOffered = portalOffered;
+    probes.openPortal = openPortalDesktop;
     DesktopChoice choice = chooseDesktop(probes);
-    if (choice.kind == SessionKind::XWayland)
-        std::fprintf(stderr, "huetap: using XWayland: %s\n", choice.message.c_str());
+    PlatformSession session;
+    if (choice.desktop && !choice.message.empty())
+        std::fprintf(stderr, "huetap: using %s: %s\n", choice.record.backend.c_str(),
+                     choice.message.c_str());
     else
-        error = choice.message;
-    return std::move(choice.desktop);
+        session.error = choice.message;
+    session.desktop = std::move(choice.desktop);
+    session.record = std::move(choice.record);
+    return session;
 }
 
 } // namespace huetap

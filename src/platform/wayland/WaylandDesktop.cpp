@@ -2,8 +2,6 @@
 // capture and input parts.
 #include "WaylandDesktop.h"
 
-#include "platform/posix/PosixClock.h"
-
 #include <algorithm>
 
 namespace huetap {
@@ -109,38 +107,6 @@ bool WaylandDesktop::setCursorPos(int32_t x, int32_t y) {
 
 bool WaylandDesktop::mouseEvent(uint32_t flags, int32_t, int32_t) {
     return !stale_ && input_.button(flags);
-}
-
-int32_t WaylandDesktop::addAtom(const std::string& name) {
-    auto [it, added] = atoms_.try_emplace(name, static_cast<int32_t>(atoms_.size()) + 1);
-    return it->second;
-}
-
-bool WaylandDesktop::registerHotKey(int32_t, uint32_t, uint32_t) {
-    return false; // wlroots gives ordinary clients no global keys
-}
-
-bool WaylandDesktop::unregisterHotKey(int32_t) {
-    return false;
-}
-
-void WaylandDesktop::setHotKeyHandler(HotKeyHandler) {}
-
-uint32_t WaylandDesktop::clockSeed() {
-    return posix::clockSeed();
-}
-
-int32_t WaylandDesktop::timeOfDayMs() {
-    return posix::timeOfDayMs();
-}
-
-void WaylandDesktop::sleepMs(int32_t ms) {
-    posix::sleepMs(ms);
-}
-
-// XWayland's X side, if there is one, where Qt's Wayland plugin is missing.
-std::string WaylandDesktop::qtPlatform() const {
-    return "wayland;xcb";
 }
 
 std::unique_ptr<Desktop> openWaylandDesktop(std::string& error) {

@@ -9,16 +9,15 @@
 #include "WaylandCapture.h"
 #include "WaylandConnection.h"
 #include "WaylandInput.h"
-#include "platform/Desktop.h"
+#include "platform/posix/PosixDesktop.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace huetap {
 
-class WaylandDesktop : public Desktop {
+class WaylandDesktop : public KeylessDesktop {
 public:
     explicit WaylandDesktop(std::unique_ptr<WaylandConnection> connection);
 
@@ -33,21 +32,11 @@ public:
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
     bool mouseEvent(uint32_t flags, int32_t x, int32_t y) override;
-    int32_t addAtom(const std::string& name) override;
-    bool registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) override;
-    bool unregisterHotKey(int32_t id) override;
-    void setHotKeyHandler(HotKeyHandler handler) override;
-    uint32_t clockSeed() override;
-    int32_t timeOfDayMs() override;
-    void sleepMs(int32_t ms) override;
-    std::string qtPlatform() const override;
-    bool grabsKeys() const override { return false; }
 
 private:
     std::unique_ptr<WaylandConnection> connection_;
     WaylandCapture capture_;
     WaylandInput input_;
-    std::map<std::string, int32_t> atoms_;
     std::vector<uint32_t> composed_; // what the last capture lent or copied from
     bool searched_ = false;          // a capture since the last move
     bool stale_ = false;             // the last move was refused

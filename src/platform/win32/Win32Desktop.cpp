@@ -70,13 +70,17 @@ void Win32Desktop::sleepMs(int32_t ms) {
         Sleep(static_cast<DWORD>(ms));
 }
 
-std::unique_ptr<Desktop> createPlatformDesktop(std::string& error) {
+PlatformSession createPlatformSession() {
+    PlatformSession session;
+    session.record.backend = "win32";
     auto desktop = std::make_unique<Win32Desktop>();
     if (!desktop->hotKeysReady()) {
-        error = "cannot create the hotkey window (error " + std::to_string(GetLastError()) + ")";
-        return nullptr;
+        session.error =
+            "cannot create the hotkey window (error " + std::to_string(GetLastError()) + ")";
+        return session;
     }
-    return desktop;
+    session.desktop = std::move(desktop);
+    return session;
 }
 
 } // namespace huetap

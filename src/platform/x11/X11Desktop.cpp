@@ -1,12 +1,10 @@
 #include "X11Desktop.h"
 
-#include "platform/posix/PosixClock.h"
-
 namespace huetap {
 
 X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, X11Options options)
     : connection_(std::move(connection)), capture_(*connection_, options.sharedMemory),
-      input_(*connection_), hotKeys_(*connection_), throughXWayland_(options.throughXWayland) {}
+      input_(*connection_), hotKeys_(*connection_) {}
 
 std::unique_ptr<X11Desktop> X11Desktop::open(X11Options options, std::string& error) {
     auto connection = X11Connection::open(error);
@@ -73,28 +71,15 @@ void X11Desktop::setHotKeyHandler(HotKeyHandler handler) {
     hotKeys_.setHandler(std::move(handler));
 }
 
-uint32_t X11Desktop::clockSeed() {
-    return posix::clockSeed();
+bool X11Desktop::serverIsXWayland() const {
+    int opcode = 0, event = 0, error = 0;
+    return XQueryExtension(connection_->display(), "XWAYLAND", &opcode, &event, &error);
 }
 
-int32_t X11Desktop::timeOfDayMs() {
-    return posix::timeOfDayMs();
-}
-
-void X11Desktop::sleepMs(int32_t ms) {
-    posix::sleepMs(ms);
-}
-
-std::string X11Desktop::qtPlatform() const {
-    return "xcb";
-}
-
-bool X11Desktop::throughXWayland() const {
-    return throughXWayland_;
-}
-
-std::unique_ptr<Desktop> openX11Desktop(bool throughXWayland, std::string& error) {
-    return X11Desktop::open({.throughXWayland = throughXWayland}, error);
+std::unique_ptr<Desktop> openX11Desktop(bool& xwayland, std::string& error) {
+    auto desktop = X11Desktop::open({}, error);
+    xwayland = desktop && desktop->serverIsXWayland();
+    return desktop;
 }
 
 } // namespace huetap

@@ -7,7 +7,7 @@
 #include "X11HotKeys.h"
 #include "X11Input.h"
 #include "X11Open.h"
-#include "platform/Desktop.h"
+#include "platform/posix/PosixDesktop.h"
 
 #include <memory>
 
@@ -17,11 +17,9 @@ struct X11Options {
     // Capture through a shared memory segment where the server offers it;
     // false always takes XGetImage.
     bool sharedMemory = true;
-    // The X server is the XWayland of a Wayland session.
-    bool throughXWayland = false;
 };
 
-class X11Desktop : public Desktop {
+class X11Desktop : public PosixDesktop {
 public:
     // Takes the connection; the parts below release their X resources before
     // it closes the display.
@@ -48,11 +46,9 @@ public:
     bool registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) override;
     bool unregisterHotKey(int32_t id) override;
     void setHotKeyHandler(HotKeyHandler handler) override;
-    uint32_t clockSeed() override;
-    int32_t timeOfDayMs() override;
-    void sleepMs(int32_t ms) override;
-    std::string qtPlatform() const override;
-    bool throughXWayland() const override;
+    // Whether the X server says it is the X side of a Wayland session
+    // (XWayland announces its own extension).
+    bool serverIsXWayland() const;
 
 private:
     // Passes a result through after giving queued X events to the hotkeys.
@@ -65,7 +61,6 @@ private:
     X11Capture capture_;
     X11Input input_;
     X11HotKeys hotKeys_;
-    bool throughXWayland_;
 };
 
 } // namespace huetap

@@ -10,7 +10,7 @@
 namespace huetap {
 
 // The desktop of the X display that DISPLAY names, or null with the reason.
-// `throughXWayland`: that display is the X side of a Wayland session.
-std::unique_ptr<Desktop> openX11Desktop(bool throughXWayland, std::string& error);
+// `xwayland`: the server says it is the X side of a Wayland session.
+std::unique_ptr<Desktop> openX11Desktop(bool& xwayland, std::string& error);
 
 } // namespace huetap

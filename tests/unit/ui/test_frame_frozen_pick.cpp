@@ -61,8 +61,18 @@ TEST_F(FrozenPickUp, ReadableCursorNeedsNoPicture) {
     EXPECT_EQ(pick(), nullptr);
 }
 
+// On X11 the pointer cannot be read while it is on another screen: that is no
+// reason for a picture, the session record says the pointer is readable.
+TEST_F(FrozenPickUp, PointerOnAnotherScreenNeedsNoPicture) {
+    desk->cursorReadable = false;
+    start();
+    EXPECT_TRUE(picking());
+    EXPECT_EQ(pick(), nullptr);
+}
+
 TEST_F(FrozenPickUp, PictureShowsTheScreenFullScreen) {
     desk->cursorReadable = false;
+    session().readsPointer = false;
     start();
     ASSERT_NE(pick(), nullptr);
     EXPECT_TRUE(picking());
@@ -80,6 +90,7 @@ TEST_F(FrozenPickUp, PictureShowsTheScreenFullScreen) {
 
 TEST_F(FrozenPickUp, ColourUnderThePointerGoesLiveIntoThePanel) {
     desk->cursorReadable = false;
+    session().readsPointer = false;
     start();
     ASSERT_NE(pick(), nullptr);
     pointAt({31, 42});
@@ -102,6 +113,7 @@ class FrozenPickTakes : public FrozenPickUp, public ::testing::WithParamInterfac
 
 TEST_P(FrozenPickTakes, KeyOrClickTakesTheColourAndCloses) {
     desk->cursorReadable = false;
+    session().readsPointer = false;
     start();
     ASSERT_NE(pick(), nullptr);
     QPointer<TfmPick> shown = pick();
@@ -134,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, FrozenPickTakes,
 
 TEST_F(FrozenPickUp, StopCaptureClosesThePicture) {
     desk->cursorReadable = false;
+    session().readsPointer = false;
     start();
     QPointer<TfmPick> shown = pick();
     ASSERT_TRUE(shown);

@@ -274,6 +274,8 @@ TEST_F(MainFormTest, ATakenHotKeyIsNamedUnderTheBoxes) {
 // bound instead of calling them taken, and follows the boxes.
 TEST_F(MainFormTest, WithoutKeyGrabsTheLineSaysTheCompositorBindsThem) {
     screen->keysGrabbable = false;
+    session().grabsKeys = false;
+    session().keysHelp = "the README shows the lines.";
     form = std::make_unique<TMainForm>();
     form->show();
     frame = form->frmDefine;
@@ -282,6 +284,8 @@ TEST_F(MainFormTest, WithoutKeyGrabsTheLineSaysTheCompositorBindsThem) {
     EXPECT_EQ(line->text(), "Bind the keys in the compositor");
     EXPECT_TRUE(line->toolTip().contains("Ctrl+F2 and Ctrl+F3")) << line->toolTip().toStdString();
     EXPECT_TRUE(line->toolTip().contains(HUETAP_APP_ID));
+    EXPECT_TRUE(line->toolTip().endsWith("the README shows the lines."))
+        << line->toolTip().toStdString();
     frame->cbHKStart->setCurrentIndex(6);
     emit frame->cbHKStart->activated(6);
     EXPECT_FALSE(line->isHidden());

@@ -1,6 +1,6 @@
-// The notice at start through XWayland: one box that says what Huetap can
-// reach there, which does not stop the program; none on a desktop it reaches
-// whole (X11, a wlroots compositor).
+// The session record's notice at start (XWayland): one box that says what
+// Huetap can reach there, which does not stop the program; none where the
+// record has nothing to say.
 #include "ui/SessionNotice.h"
 
 #include <QAbstractButton>
@@ -15,7 +15,7 @@ namespace {
 
 struct SessionRow {
     const char* name;
-    bool throughXWayland;
+    const char* text; // the session record's notice
     bool notice;
 };
 
@@ -31,14 +31,13 @@ int openBoxes() {
 TEST_P(SessionNotice, SaysOnceWhatHuetapCanReachAndLetsTheProgramGoOn) {
     QWidget window;
     window.show();
-    QMessageBox* notice = ShowSessionNotice(&window, GetParam().throughXWayland);
+    QMessageBox* notice = ShowSessionNotice(&window, GetParam().text);
     EXPECT_EQ(notice != nullptr, GetParam().notice);
     EXPECT_EQ(openBoxes(), GetParam().notice ? 1 : 0);
     if (!notice)
         return;
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_TRUE(notice->text().contains("Wayland"));
-    EXPECT_TRUE(notice->text().contains("X11 (XWayland) windows"));
+    EXPECT_EQ(notice->text(), QString::fromUtf8(GetParam().text));
     // Not a nested loop: the call returned with the box open, the program goes on.
     notice->button(QMessageBox::Ok)->click();
     QApplication::processEvents();
@@ -46,8 +45,8 @@ TEST_P(SessionNotice, SaysOnceWhatHuetapCanReachAndLetsTheProgramGoOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionNotice,
-                         ::testing::Values(SessionRow{"xwayland", true, true},
-                                           SessionRow{"whole_desktop", false, false}),
+                         ::testing::Values(SessionRow{"xwayland", "Only X11 windows here.", true},
+                                           SessionRow{"whole_desktop", "", false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

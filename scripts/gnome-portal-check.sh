@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The portal backend on a headless GNOME (mutter): PipeWire,
+# WirePlumber and `mutter --headless` in a private D-Bus session as an
+# unprivileged user, the portals by D-Bus activation, the consent dialog
+# answered through AT-SPI (tests/portal/answer_consent.py). A test client
+# shows a square; portal_smoke (the backend itself) must see its colour and
+# click its first pixel, which the client must receive; then the portal's
+# GNOME side goes away and the backend must stop reading and clicking.
+#   scripts/gnome-portal-check.sh        (after scripts/setup.sh test; as root it
+#                                         runs the session as uid 65534)
+# scripts/test.d/45-gnome-portal.sh runs it after the main suite.
+# Environment: GNOME_PORTAL_MONITORS (mutter's virtual monitors, default
+# "1920x1080"), GNOME_PORTAL_OUTPUT (the client's output, default 0) and
+# GNOME_PORTAL_AT (the square's screen point, default "300 200"),
+# GNOME_PORTAL_SCALE (the first monitor's scale in the logical layout mode).
+set -euo pipefail
+[ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
+stage=${GNOME_PORTAL_STAGE:-outer}
+case $stage in
+outer)
+    . scripts/lib/packages.sh
+    ensure_packages mutter pipewire pipewire-bin wireplumber xdg-desktop-portal \
+                    xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session
+    cmake --build build --target portal_smoke wl_test_client >/dev/null
+    # Everything the session needs in a folder of its own, which the
+    # unprivileged user can reach wherever the sources are; removed at the end.
+    work=$(mktemp -d /tmp/huetap-gnome-portal.XXXXXX)
+    mkdir -p "$work/run" "$work/home"
+    chmod 0700 "$work/run"
+    chmod 0755 "$work"
+    cp build/tests/portal/portal_smoke build/tests/wayland/wl_test_client \
+       tests/portal/answer_consent.py tests/portal/scale_monitor.py "$work/"
+    cp "$0" "$work/check.sh"
+    chmod 0755 "$work/check.sh"
+    if [ "$(id -u)" = 0 ]; then
+        chown -R 65534:65534 "$work"
+        exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
+            HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
+            GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" \
+            GNOME_PORTAL_MONITORS="${GNOME_PORTAL_MONITORS:-}" \
+            GNOME_PORTAL_OUTPUT="${GNOME_PORTAL_OUTPUT:-}" GNOME_PORTAL_AT="${GNOME_PORTAL_AT:-}" \
+            GNOME_PORTAL_SCALE="${GNOME_PORTAL_SCALE:-}" \
+            "$work/check.sh"
+    fi
+    HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK=$work \
+        exec "$work/check.sh"
+    ;;
+bus)
+    GNOME_PORTAL_STAGE=session exec dbus-run-session -- "$0"
+    ;;
+esac
+work=$GNOME_PORTAL_WORK
+
+# ---- inside the private session
+unset DISPLAY WAYLAND_DISPLAY
+export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
+# mutter's settings from a file of the session's own: scaled monitors in the
+# logical layout mode, as GNOME's fractional scaling has them.
+mkdir -p "$HOME/.config/glib-2.0/settings"
+printf "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n" \
+    >"$HOME/.config/glib-2.0/settings/keyfile"
+export GSETTINGS_BACKEND=keyfile
+pids=()
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+    [ "${rc:-1}" = 0 ] || tail -n 20 "$work"/*.log
+    rm -rf "$work"
+}
+trap cleanup EXIT
+waitfor() { # TENTHS COMMAND...
+    local n=$1; shift
+    for ((; n > 0; n--)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+pipewire >"$work/pipewire.log" 2>&1 & pids+=($!)
+waitfor 50 test -S "$XDG_RUNTIME_DIR/pipewire-0"
+wireplumber >"$work/wireplumber.log" 2>&1 & pids+=($!)
+monitors=()
+for m in ${GNOME_PORTAL_MONITORS:-1920x1080}; do monitors+=(--virtual-monitor "$m"); done
+mutter --headless "${monitors[@]}" --wayland --no-x11 >"$work/mutter.log" 2>&1 & pids+=($!)
+rc=1
+waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "mutter did not start"; exit 1; }
+export WAYLAND_DISPLAY=wayland-0
+waitfor 200 busctl --user status org.gnome.Mutter.ScreenCast
+dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
+    XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND
+if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
+    /usr/bin/python3 "$work/scale_monitor.py" "$GNOME_PORTAL_SCALE"
+fi
+
+# The client: one colour, a square of another at 300,200 of its output (its
+# first pixel).
+"$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 \
+    --square 300 200 40 30 B45F2A \
+    >"$work/client.log" 2>&1 & pids+=($!)
+waitfor 200 grep -q "^ready" "$work/client.log" || { echo "the client did not show"; exit 1; }
+/usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
+rc=0
+# shellcheck disable=SC2086 # the point is two words
+"$work/portal_smoke" ${GNOME_PORTAL_AT:-300 200} B45F2A >"$work/smoke.log" 2>&1 &
+smoke=$!
+# Then the session ends from outside: the GNOME side of the portal goes away
+# (found by its bus name, ended by its id), mutter ends its sessions and the
+# portal closes ours.
+if waitfor 600 grep -q "waiting for the end" "$work/smoke.log"; then
+    impl=$(busctl --user status org.freedesktop.impl.portal.desktop.gnome 2>/dev/null |
+           sed -n 's/^PID=//p')
+    echo "ending the portal's GNOME side (pid ${impl:-none})"
+    [ -z "$impl" ] || kill "$impl" || true
+fi
+wait $smoke || rc=$?
+cat "$work/smoke.log"
+waitfor 30 grep -q "button 272 0" "$work/client.log" || true
+grep -E "^(enter|button)" "$work/client.log" | tail -4
+grep -q "^enter 300" "$work/client.log" || { echo "FAIL: the click did not land at 300,200"; rc=1; }
+grep -q "button 272 1" "$work/client.log" || { echo "FAIL: no left press reached the client"; rc=1; }
+[ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE} the portal backend saw" \
+    "the square at ${GNOME_PORTAL_AT:-300 200}, clicked its first pixel and stopped at the end"
+exit $rc

@@ -1,0 +1,71 @@
+#pragma once
+// The screen casts' frames through PipeWire, on the Qt thread (the loop's fd
+// in a socket notifier, no thread of its own). Frames come only where the
+// screen changed, so each stream holds its newest buffer with an image, not
+// handed back until a newer one comes, and its pixels are read in place:
+// BGRx/BGRA in shared memory, no conversion. Buffers without an image carry
+// only the pointer's position (the cursor metadata).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+struct pw_buffer;
+struct pw_context;
+struct pw_core;
+struct pw_loop;
+
+namespace huetap {
+
+class PipeWireFrames {
+public:
+    struct Frame {
+        const uint8_t* pixels = nullptr; // top row first, 4 bytes a pixel: blue, green, red, x
+        ptrdiff_t stride = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+
+    // Connects to the PipeWire remote `fd` (taken) and starts one stream per
+    // node; null with the reason when PipeWire cannot be reached.
+    static std::unique_ptr<PipeWireFrames> open(int fd, const std::vector<uint32_t>& nodes,
+                                                std::string& error);
+    ~PipeWireFrames();
+    PipeWireFrames(const PipeWireFrames&) = delete;
+    PipeWireFrames& operator=(const PipeWireFrames&) = delete;
+
+    // Takes in what PipeWire has sent meanwhile (newest frames, cursor).
+    void update();
+    // Waits up to `ms` until every stream has had an image (the first comes
+    // a few hundred milliseconds after the start); false when one has none.
+    bool waitForImages(int ms);
+    // The newest image of a stream; no pixels before the first.
+    Frame frame(size_t stream) const;
+    // Where the pointer is in the stream's pixels; false when it is not on
+    // this stream (or not known yet).
+    bool cursor(size_t stream, int32_t& x, int32_t& y) const;
+
+    // A stream's pixel size became known (or changed).
+    std::function<void(size_t stream, int32_t width, int32_t height)> onSize;
+    // A stream broke or the remote went away; called after the loop ran, last.
+    std::function<void(const std::string& why)> onBroken;
+
+    struct Stream; // one per node, shared with PipeWire's callbacks
+
+private:
+    PipeWireFrames() = default;
+    void iterate();
+
+    pw_loop* loop_ = nullptr;
+    pw_context* context_ = nullptr;
+    pw_core* core_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::vector<std::unique_ptr<Stream>> streams_;
+    std::string broken_;
+};
+
+} // namespace huetap

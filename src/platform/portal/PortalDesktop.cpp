@@ -1,0 +1,186 @@
+#include "PortalDesktop.h"
+
+#include "PortalOpen.h"
+#include "engine/Guarded.h"
+
+#include <QTimer>
+
+#include <fcntl.h>
+
+namespace huetap {
+
+namespace {
+
+constexpr int kFirstImageMs = 1500;
+
+// evdev codes of the buttons
+constexpr int32_t kButtonLeft = 0x110, kButtonRight = 0x111, kButtonMiddle = 0x112;
+
+} // namespace
+
+PortalDesktop::PortalDesktop(std::function<QDBusConnection()> bus, PortalFeatures features)
+    : bus_(std::move(bus)), features_(features) {}
+
+PortalDesktop::~PortalDesktop() {
+    frames_.reset();
+    brokenFrames_.reset();
+    session_.reset();
+}
+
+PortalSession& PortalDesktop::session() {
+    if (session_)
+        return *session_;
+    session_ = std::make_unique<PortalSession>(bus_(), features_);
+    session_->setStartedHandler([this](PortalSession::Started s) { started(std::move(s)); });
+    // An end from either side leaves no frame to read or click on.
+    session_->setStatusHandler([this](const DesktopStatus& status) {
+        if (status.state != DesktopState::Ready)
+            frames_.reset();
+        if (onStatus_)
+            onStatus_(status);
+    });
+    return *session_;
+}
+
+void PortalDesktop::openSession() {
+    session().start();
+}
+
+DesktopStatus PortalDesktop::status() const {
+    return session_ ? session_->status() : DesktopStatus{DesktopState::Unavailable, {}};
+}
+
+void PortalDesktop::setStatusHandler(StatusHandler handler) {
+    onStatus_ = std::move(handler);
+}
+
+void PortalDesktop::started(PortalSession::Started s) {
+    layout_ = StreamLayout(s.streams);
+    waitedForImages_ = false;
+    std::vector<uint32_t> nodes;
+    for (const PortalStream& stream : s.streams)
+        nodes.push_back(stream.node);
+    std::string error;
+    frames_ =
+        PipeWireFrames::open(fcntl(s.pipeWire.fileDescriptor(), F_DUPFD_CLOEXEC, 3), nodes, error);
+    if (!frames_) {
+        session().end("The screen frames could not be read: " + error + ".");
+        return;
+    }
+    frames_->onSize = [this](size_t stream, int32_t w, int32_t h) {
+        layout_.setPixelSize(stream, w, h);
+    };
+    frames_->onBroken = [this](const std::string& why) { streamBroke(why); };
+}
+
+// Called from inside the frames' own loop run: they end later, the session now.
+void PortalDesktop::streamBroke(const std::string& why) {
+    brokenFrames_ = std::move(frames_);
+    QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::dropFrames));
+    session().end("The screen frames stopped (" + why + ").");
+}
+
+void PortalDesktop::dropFrames() {
+    brokenFrames_.reset();
+}
+
+bool PortalDesktop::ready() {
+    if (!frames_ || status().state != DesktopState::Ready)
+        return false;
+    // Once per session: a stream that never sends an image must not stall
+    // every later call.
+    if (!waitedForImages_)
+        frames_->waitForImages(kFirstImageMs);
+    waitedForImages_ = true;
+    return true;
+}
+
+// Known once the streams have their formats (ready() waits for them once).
+int32_t PortalDesktop::screenWidth() {
+    return ready() ? layout_.width() : 0;
+}
+
+int32_t PortalDesktop::screenHeight() {
+    return ready() ? layout_.height() : 0;
+}
+
+bool PortalDesktop::colourAt(int32_t x, int32_t y, uint32_t& colour) const {
+    const std::optional<StreamPoint> at = layout_.toStream(x, y);
+    if (!at)
+        return false;
+    const PipeWireFrames::Frame f = frames_->frame(at->stream);
+    if (!f.pixels || at->x >= f.width || at->y >= f.height)
+        return false;
+    const uint8_t* p = f.pixels + at->y * f.stride + at->x * 4;
+    colour = uint32_t{p[2]} | uint32_t{p[1]} << 8 | uint32_t{p[0]} << 16;
+    return true;
+}
+
+CaptureResult PortalDesktop::capture(int32_t left, int32_t top, int32_t width, int32_t height,
+                                     uint8_t* bits, int32_t lineWidth) {
+    if (!ready())
+        return CaptureResult::GrabFailed;
+    // Rows go bottom-up into `bits`; what lies off the streams stays as it is.
+    for (int32_t row = 0; row < height; ++row) {
+        uint8_t* out = bits + static_cast<size_t>(height - 1 - row) * lineWidth;
+        for (int32_t col = 0; col < width; ++col) {
+            uint32_t c = 0;
+            if (!colourAt(left + col, top + row, c))
+                continue;
+            out[col * 3] = static_cast<uint8_t>(c >> 16);
+            out[col * 3 + 1] = static_cast<uint8_t>(c >> 8);
+            out[col * 3 + 2] = static_cast<uint8_t>(c);
+        }
+    }
+    return CaptureResult::Ok;
+}
+
+uint32_t PortalDesktop::pixel(int32_t x, int32_t y) {
+    uint32_t colour = 0;
+    return ready() && colourAt(x, y, colour) ? colour : 0;
+}
+
+bool PortalDesktop::cursorPos(ScreenPoint& p) {
+    if (!ready())
+        return false;
+    for (size_t i = 0; i < layout_.count(); ++i) {
+        StreamPoint at{i, 0, 0};
+        if (frames_->cursor(i, at.x, at.y)) {
+            p = layout_.toScreen(at);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PortalDesktop::setCursorPos(int32_t x, int32_t y) {
+    if (!ready())
+        return false;
+    const std::optional<StreamPoint> at = layout_.toStream(x, y);
+    if (!at)
+        return false;
+    session().movePointer(layout_.node(at->stream), at->x, at->y);
+    return true;
+}
+
+bool PortalDesktop::mouseEvent(uint32_t flags, int32_t, int32_t) {
+    if (!ready())
+        return false;
+    struct Transition {
+        uint32_t flag;
+        int32_t button;
+        bool down;
+    };
+    static constexpr Transition kTransitions[] = {
+        {kMouseLeftDown, kButtonLeft, true},     {kMouseLeftUp, kButtonLeft, false},
+        {kMouseRightDown, kButtonRight, true},   {kMouseRightUp, kButtonRight, false},
+        {kMouseMiddleDown, kButtonMiddle, true}, {kMouseMiddleUp, kButtonMiddle, false}};
+    for (const Transition& t : kTransitions)
+        if (flags == t.flag) {
+            session().pressButton(t.button, t.down);
+            return true;
+        }
+    return false;
+}
+
+} // namespace huetap

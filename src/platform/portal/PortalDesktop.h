@@ -1,0 +1,62 @@
+#pragma once
+// The desktop of GNOME, KDE Plasma and other Wayland desktops reached through
+// the desktop portal: screen casts (PipeWire) for the screen and the pointer's
+// place, remote desktop for clicks. It reads and clicks only while the user's
+// grant holds; before, and after the session ended, captures fail and nothing
+// is clicked. Screen coordinates are those of StreamLayout.
+
+#include "PipeWireFrames.h"
+#include "PortalSession.h"
+#include "StreamLayout.h"
+#include "platform/posix/PosixDesktop.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace huetap {
+
+class PortalDesktop : public KeylessDesktop {
+public:
+    // The bus is taken when the session is first asked for: Qt's D-Bus
+    // connection needs the application, which the chooser comes before.
+    PortalDesktop(std::function<QDBusConnection()> bus, PortalFeatures features);
+    ~PortalDesktop() override;
+
+    int32_t screenWidth() override;
+    int32_t screenHeight() override;
+    CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
+                          int32_t lineWidth) override;
+    uint32_t pixel(int32_t x, int32_t y) override;
+    bool cursorPos(ScreenPoint& p) override;
+    bool setCursorPos(int32_t x, int32_t y) override;
+    bool mouseEvent(uint32_t flags, int32_t x, int32_t y) override;
+    void openSession() override;
+    DesktopStatus status() const override;
+    void setStatusHandler(StatusHandler handler) override;
+
+    PortalSession& session();
+
+private:
+    void started(PortalSession::Started s);
+    void streamBroke(const std::string& why);
+    void dropFrames();
+    bool ready();
+    // The colour ($00BBGGRR) of a screen point from the newest frames; false
+    // off the streams or before their first image.
+    bool colourAt(int32_t x, int32_t y, uint32_t& colour) const;
+
+    QObject context_; // ends the deferred calls with the desktop
+    std::function<QDBusConnection()> bus_;
+    PortalFeatures features_;
+    std::unique_ptr<PortalSession> session_;
+    StatusHandler onStatus_;
+    std::unique_ptr<PipeWireFrames> frames_;
+    std::unique_ptr<PipeWireFrames> brokenFrames_; // until the loop run that broke them ends
+    StreamLayout layout_;
+    bool waitedForImages_ = false;
+};
+
+} // namespace huetap

@@ -1,0 +1,129 @@
+#pragma once
+// The conversation with the desktop portal that gives one remote desktop
+// session with a pointer and screen casts of the monitors, behind one consent
+// dialog: CreateSession, SelectDevices, SelectSources, Start, then
+// OpenPipeWireRemote for the frames. Pointer events go out one at a time,
+// each after the previous one answered (xdg-desktop-portal 1.16 forwards them
+// from worker threads, so calls sent back to back arrive reordered).
+//
+// The bus is given, so tests hold the conversation with a fake portal on a
+// private bus.
+
+#include "StreamLayout.h"
+#include "platform/Desktop.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QDBusPendingCallWatcher;
+
+namespace huetap {
+
+inline constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
+inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+inline constexpr const char* kRemoteDesktopInterface = "org.freedesktop.portal.RemoteDesktop";
+inline constexpr const char* kScreenCastInterface = "org.freedesktop.portal.ScreenCast";
+
+// Receives a D-Bus signal and hands it on under the exception guard.
+class DBusRelay : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(const QDBusMessage&)> handler;
+public slots:
+    void guarded(const QDBusMessage& message);
+};
+
+// What the portal offers beyond the basics, read once (by the chooser).
+struct PortalFeatures {
+    uint32_t remoteDesktopVersion = 1; // 2 and up can keep a grant (persist_mode)
+    uint32_t cursorModes = 0;          // bit 4: the pointer as metadata
+};
+
+class PortalSession : public QObject {
+public:
+    // What the session gives once it has started.
+    struct Started {
+        QDBusUnixFileDescriptor pipeWire;
+        std::vector<PortalStream> streams;
+    };
+    using StartedHandler = std::function<void(Started)>;
+
+    // `answerMs` bounds the wait for each answer that needs no user (all but
+    // Start's, which waits for the dialog).
+    explicit PortalSession(QDBusConnection bus, PortalFeatures features, int answerMs = 10000);
+    ~PortalSession() override;
+
+    // Starts the conversation (again, after a refusal or an end); nothing
+    // while one is under way.
+    void start();
+    DesktopStatus status() const { return status_; }
+    void setStatusHandler(std::function<void(const DesktopStatus&)> handler);
+    void setStartedHandler(StartedHandler handler) { started_ = std::move(handler); }
+    // Ends the session from our side, as when a stream broke: closes it
+    // (never while Start waits for the dialog: that crashes
+    // xdg-desktop-portal-gnome 43) and says why.
+    void end(const std::string& why);
+
+    // Pointer events, queued and sent one at a time. Motion is in the
+    // stream's pixels; buttons are evdev codes (0x110 left).
+    void movePointer(uint32_t node, int32_t x, int32_t y);
+    void pressButton(int32_t button, bool down);
+
+    // The bounded wait for an answer is over (the timer calls it; tests too).
+    void answerTimedOut();
+    // What the last Start gave to skip the dialog next time; kept in memory only.
+    QString restoreToken() const { return restoreToken_; }
+    bool startPending() const { return step_ == Step::Start; }
+
+private:
+    // Answered: between a request's answer and the next step (Start no
+    // longer pending).
+    enum class Step { Idle, CreateSession, SelectDevices, SelectSources, Start, Answered, Running };
+
+    void setStatus(DesktopState state, const std::string& text);
+    void ask(Step step, const char* interface, const char* method, QVariantList args,
+             QVariantMap options);
+    void requestAnswered(const QDBusMessage& signal);
+    void callFailed(QDBusPendingCallWatcher* watcher);
+    void nextStep(Step answered, const QVariantMap& results);
+    void selectDevices();
+    void selectSources();
+    void openPipeWire(const QVariantMap& results);
+    void pipeWireOpened(QDBusPendingCallWatcher* watcher);
+    void sessionClosed(const QDBusMessage& signal);
+    void closeSession();
+    void failed(DesktopState state, const std::string& text);
+    void sendNextPointerEvent();
+    void pointerEventAnswered(QDBusPendingCallWatcher* watcher);
+    QString requestPath(const QString& token) const;
+
+    QDBusConnection bus_;
+    PortalFeatures features_;
+    int answerMs_;
+    QTimer answerTimer_;
+    DBusRelay responses_;
+    DBusRelay closings_;
+    Step step_ = Step::Idle;
+    QString requestPath_;
+    QString sessionPath_;
+    QString restoreToken_;
+    std::vector<PortalStream> streams_;
+    uint32_t tokens_ = 0;
+    bool quitting_ = false;
+    DesktopStatus status_{DesktopState::Unavailable, {}};
+    std::function<void(const DesktopStatus&)> onStatus_;
+    StartedHandler started_;
+    std::deque<QDBusMessage> pointerQueue_;
+    bool pointerBusy_ = false;
+};
+
+} // namespace huetap

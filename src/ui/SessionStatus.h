@@ -1,0 +1,37 @@
+#pragma once
+// The main window's side of a desktop that needs the user's consent (the
+// portal): a box says what is asked and why while the desktop's question is
+// up, and says plainly why it cannot be used after a refusal or an end; a run
+// stops when the session ends from outside; START asks again.
+
+#include "platform/Desktop.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QMessageBox;
+
+namespace huetap {
+
+class TMForm;
+
+class SessionStatus : public QObject {
+public:
+    explicit SessionStatus(TMForm& form);
+    ~SessionStatus() override;
+
+    // For START: true when the desktop reads and clicks; else it asks again
+    // (or goes on asking) and the box says so.
+    bool readyToStart();
+    // The box on view; null when there is nothing to say.
+    QMessageBox* box() const { return box_; }
+
+private:
+    void changed(const DesktopStatus& status);
+    void say(const std::string& text);
+
+    TMForm& form_;
+    QPointer<QMessageBox> box_;
+};
+
+} // namespace huetap

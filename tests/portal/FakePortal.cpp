@@ -1,0 +1,202 @@
+#include "FakePortal.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+
+#include <unistd.h>
+
+namespace huetap::test {
+
+namespace {
+
+constexpr const char* kConnection = "fake-portal";
+
+struct StreamEntry {
+    uint32_t node;
+    QVariantMap props;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const StreamEntry& s) {
+    arg.beginStructure();
+    arg << s.node << s.props;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, StreamEntry& s) {
+    arg.beginStructure();
+    arg >> s.node >> s.props;
+    arg.endStructure();
+    return arg;
+}
+
+struct Pair {
+    int32_t a, b;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const Pair& p) {
+    arg.beginStructure();
+    arg << p.a << p.b;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, Pair& p) {
+    arg.beginStructure();
+    arg >> p.a >> p.b;
+    arg.endStructure();
+    return arg;
+}
+
+// The request object's path that the caller computed from its own name.
+QString requestPathOf(const QDBusMessage& m, const QVariantMap& options) {
+    QString sender = m.service().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+        .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+}
+
+QVariantMap optionsOf(const QDBusMessage& m) {
+    const QVariantList args = m.arguments();
+    return args.isEmpty() ? QVariantMap() : qdbus_cast<QVariantMap>(args.last());
+}
+
+} // namespace
+
+} // namespace huetap::test
+
+Q_DECLARE_METATYPE(huetap::test::StreamEntry)
+Q_DECLARE_METATYPE(huetap::test::Pair)
+
+namespace huetap::test {
+
+FakePortal::FakePortal()
+    : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QLatin1String(kConnection))) {
+    qDBusRegisterMetaType<StreamEntry>();
+    qDBusRegisterMetaType<QList<StreamEntry>>();
+    qDBusRegisterMetaType<Pair>();
+    published_ = bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
+                                            QDBusConnection::SubPath) &&
+                 bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+}
+
+FakePortal::~FakePortal() {
+    bus_.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"),
+                          QDBusConnection::UnregisterTree);
+    bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    QDBusConnection::disconnectFromBus(QLatin1String(kConnection));
+}
+
+QString FakePortal::introspect(const QString&) const {
+    return {};
+}
+
+int FakePortal::count(const QString& member) const {
+    int n = 0;
+    for (const Call& c : calls)
+        n += c.member == member;
+    return n;
+}
+
+const FakePortal::Call* FakePortal::last(const QString& member) const {
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->member == member)
+            return &*it;
+    return nullptr;
+}
+
+void FakePortal::respond(const QString& requestPath, uint32_t response,
+                         const QVariantMap& results) {
+    QDBusMessage signal = QDBusMessage::createSignal(
+        requestPath, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+    signal << response << results;
+    bus_.send(signal);
+}
+
+QVariantMap FakePortal::startResults() const {
+    QList<StreamEntry> entries;
+    for (const Stream& s : streams)
+        entries.append({s.node,
+                        {{QStringLiteral("position"), QVariant::fromValue(Pair{s.x, s.y})},
+                         {QStringLiteral("size"), QVariant::fromValue(Pair{s.width, s.height})}}});
+    QVariantMap results{{QStringLiteral("devices"), devicesGranted},
+                        {QStringLiteral("streams"), QVariant::fromValue(entries)}};
+    if (!restoreTokenGiven.isEmpty())
+        results.insert(QStringLiteral("restore_token"), restoreTokenGiven);
+    return results;
+}
+
+void FakePortal::answerStart(uint32_t response) {
+    const QString request = heldRequest_;
+    heldRequest_.clear();
+    respond(request, response, response == 0 ? startResults() : QVariantMap());
+}
+
+void FakePortal::answerNotify() {
+    if (heldNotify_.empty())
+        return;
+    bus_.send(heldNotify_.front());
+    heldNotify_.erase(heldNotify_.begin());
+}
+
+void FakePortal::closeFromOutside() {
+    bus_.send(QDBusMessage::createSignal(
+        sessionPath_, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed")));
+}
+
+bool FakePortal::handleMessage(const QDBusMessage& m, const QDBusConnection& connection) {
+    const QString member = m.member();
+    const QVariantMap options = optionsOf(m);
+    calls.push_back({member, options, m.arguments()});
+    if (silent.contains(member))
+        return true;
+    if (member == QLatin1String("Close")) {
+        ++closes;
+        closesWhileStartHeld += !heldRequest_.isEmpty();
+        connection.send(m.createReply());
+        return true;
+    }
+    if (member == QLatin1String("OpenPipeWireRemote")) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        connection.send(m.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(fds[0]))));
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return true;
+    }
+    if (member.startsWith(QLatin1String("Notify"))) {
+        if (holdNotify)
+            heldNotify_.push_back(m.createReply());
+        else
+            connection.send(m.createReply());
+        return true;
+    }
+    const QString request = requestPathOf(m, options);
+    connection.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+    const uint32_t response = responses.count(member) ? responses.at(member) : 0u;
+    QVariantMap results;
+    if (member == QLatin1String("CreateSession")) {
+        QString sender = m.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        sessionPath_ =
+            QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
+                .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
+        results.insert(QStringLiteral("session_handle"), sessionPath_);
+    }
+    if (member == QLatin1String("Start")) {
+        if (holdStart) {
+            heldRequest_ = request;
+            return true;
+        }
+        if (response == 0)
+            results = startResults();
+    }
+    respond(request, response, results);
+    return true;
+}
+
+} // namespace huetap::test

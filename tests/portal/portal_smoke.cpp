@@ -1,0 +1,82 @@
+// The portal backend against a real desktop, run by hand (or by
+// scripts/test.d/45-gnome-portal.sh) inside a session whose consent dialog
+// someone answers: asks for the session, waits until a screen point shows
+// the colour, clicks there and prints what it saw.
+// Then it waits until the desktop ends the session (the caller ends it from
+// outside) and checks that nothing is read or clicked after that.
+//   portal_smoke X Y RRGGBB
+// Exit status 0 when the colour was seen, the click was sent and the end was
+// seen.
+#include "platform/portal/PortalOpen.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace huetap;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer bound;
+    bound.start();
+    while (!done() && bound.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: portal_smoke X Y RRGGBB\n");
+        return 2;
+    }
+    const int32_t x = std::atoi(argv[1]), y = std::atoi(argv[2]);
+    const uint32_t rgb = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16));
+    const uint32_t wanted = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+    std::string error;
+    if (!portalOffered(error)) {
+        std::printf("no portal: %s\n", error.c_str());
+        return 1;
+    }
+    auto desktop = openPortalDesktop(error);
+    QCoreApplication app(argc, argv);
+    desktop->setStatusHandler([](const DesktopStatus& s) {
+        std::printf("status %d: %s\n", static_cast<int>(s.state), s.text.c_str());
+        std::fflush(stdout);
+    });
+    desktop->openSession();
+    if (!waitUntil([&] { return desktop->status().state != DesktopState::Asking; }, 60000) ||
+        desktop->status().state != DesktopState::Ready)
+        return 1;
+    std::printf("screen %dx%d\n", desktop->screenWidth(), desktop->screenHeight());
+    const bool seen = waitUntil([&] { return desktop->pixel(x, y) == wanted; }, 10000);
+    std::printf("pixel %d,%d = %06X (%s)\n", x, y, desktop->pixel(x, y),
+                seen ? "the colour" : "not the colour");
+    const bool moved = desktop->setCursorPos(x, y);
+    waitUntil([] { return false; }, 300); // the first motion makes mutter's pointer
+    const bool down = desktop->mouseEvent(kMouseLeftDown, x, y);
+    const bool up = desktop->mouseEvent(kMouseLeftUp, x, y);
+    ScreenPoint at;
+    const bool cursorSeen = waitUntil(
+        [&] {
+            return desktop->cursorPos(at) && at == ScreenPoint{x, y};
+        },
+        5000);
+    std::printf("click sent: %d %d %d; cursor %s at %d,%d\n", moved, down, up,
+                cursorSeen ? "seen" : "not seen", at.x, at.y);
+    waitUntil([] { return false; }, 500); // the events go out one by one
+    std::printf("waiting for the end\n");
+    std::fflush(stdout);
+    const bool ended =
+        waitUntil([&] { return desktop->status().state == DesktopState::Ended; }, 20000);
+    const bool stale = desktop->pixel(x, y) != 0 || desktop->mouseEvent(kMouseLeftDown, x, y) ||
+                       desktop->setCursorPos(x, y);
+    std::printf("ended %s; after the end %s\n", ended ? "seen" : "not seen",
+                stale ? "something was still read or clicked" : "nothing is read or clicked");
+    return seen && moved && down && up && ended && !stale ? 0 : 1;
+}
