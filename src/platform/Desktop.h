@@ -3,8 +3,9 @@
 // search, the click engine and the windows run against the real screen (one
 // backend per platform) or against an in-memory desktop in tests.
 //
-// Coordinates are pixels of the screen (the X screen's root window on X11),
-// origin at the top-left corner, X to the right, Y downwards.
+// Coordinates are pixels of the screen (the X screen's root window on X11,
+// the output layout's logical pixels on Wayland), origin at the top-left
+// corner, X to the right, Y downwards.
 
 #include "Session.h"
 
