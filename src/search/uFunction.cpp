@@ -37,12 +37,53 @@ detail::CaptureRect captureRectOf(int32_t left, int32_t top, int32_t right, int3
     return detail::CaptureRectOf(left, top, wrapSub(right, left), wrapSub(bottom, top));
 }
 
+// The first match in row order outside the skipped rectangles (given in the
+// coordinates of `r`). A hit inside one goes on from that rectangle's right
+// edge on the same row, so the rest of the screen keeps its order.
+bool findColorOutside(const detail::PixelRect& r, const scan::ColorProbe& probe,
+                      const std::vector<ScreenRect>& skip, int32_t& x, int32_t& y) {
+    int32_t row = 0;
+    int32_t col = 0;
+    while (row < r.height) {
+        detail::PixelRect part = r;
+        part.topRow = r.row(row) + static_cast<ptrdiff_t>(col) * r.pixelBytes;
+        part.width = r.width - col;
+        part.height = col > 0 ? 1 : r.height - row; // the rest of a row, or the rows below
+        int32_t hx = -1;
+        int32_t hy = -1;
+        if (!detail::FindColorIn(part, probe, hx, hy)) {
+            if (col == 0)
+                return false;
+            ++row;
+            col = 0;
+            continue;
+        }
+        hx += col;
+        hy += row;
+        const auto in = std::find_if(skip.begin(), skip.end(),
+                                     [&](const ScreenRect& s) { return s.contains(hx, hy); });
+        if (in == skip.end()) {
+            x = hx;
+            y = hy;
+            return true;
+        }
+        row = hy;
+        col = in->right;
+        if (col >= r.width) {                           // nothing of this row is left
+            row = in->left <= 0 ? in->bottom : row + 1; // a full-width one: none of its rows
+            col = 0;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // Searches the on-screen part of the capture where it landed: on a desktop
 // that lends its pixels, the frame as the screen delivered it, unconverted.
 void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int32_t right,
-                    int32_t bottom, int32_t similarity, ScreenPoint& point) {
+                    int32_t bottom, int32_t similarity, ScreenPoint& point,
+                    const std::vector<ScreenRect>& skip) {
     const uint32_t pixel = SwapRB(static_cast<uint32_t>(StringToColor(colorText)));
     point = {-1, -1};
     TBDBitmapData buffer;
@@ -53,9 +94,18 @@ void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int
     if (similarity != 100 && !detail::LimitsOf(toleranceOf(similarity), limits))
         return; // a negative tolerance, which no pixel meets
     const scan::ColorProbe probe = scan::ColorProbeOf(pixel, similarity == 100 ? nullptr : &limits);
+    // Into the coordinates of the captured pixels.
+    const int32_t dx = wrapAdd(left, captured.x);
+    const int32_t dy = wrapAdd(top, captured.y);
+    std::vector<ScreenRect> inside;
+    for (const ScreenRect& s : skip)
+        inside.push_back(
+            {wrapSub(s.left, dx), wrapSub(s.top, dy), wrapSub(s.right, dx), wrapSub(s.bottom, dy)});
     int32_t x = -1;
     int32_t y = -1;
-    if (detail::FindColorIn(captured.pixels, probe, x, y))
+    const bool found = inside.empty() ? detail::FindColorIn(captured.pixels, probe, x, y)
+                                      : findColorOutside(captured.pixels, probe, inside, x, y);
+    if (found)
         point = {wrapAdd(wrapAdd(x, captured.x), left), wrapAdd(wrapAdd(y, captured.y), top)};
 }
 

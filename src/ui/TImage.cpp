@@ -65,8 +65,13 @@ QPoint DevicePixel(QPointF logical, qreal scale) {
 }
 
 // Mouse positions come in logical pixels; the picture is in device pixels.
+// The widget's own position has been rounded to a whole logical pixel on its
+// way from the window (a pixel off at scales 1.5 and 2); the global one is
+// the window system's, so that one is rounded, once.
 QPoint TImage::picturePoint(const QMouseEvent* event) const {
-    return DevicePixel(event->position(), picture_.devicePixelRatio());
+    const qreal scale = picture_.devicePixelRatio();
+    return DevicePixel(event->globalPosition(), scale) -
+           DevicePixel(mapToGlobal(QPointF(0, 0)), scale);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
