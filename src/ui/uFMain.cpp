@@ -149,7 +149,10 @@ std::vector<ScreenRect> TMForm::OwnWindows() const {
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w->isMinimized())
             continue;
-        const QRect r = w->frameGeometry();
+        // A window embedded into another program's (the tray icon) has its
+        // geometry in that window; mapToGlobal asks the window system.
+        const QPoint offset = w->mapToGlobal(QPoint(0, 0)) - w->geometry().topLeft();
+        const QRect r = w->frameGeometry().translated(offset);
         const qreal scale = w->devicePixelRatioF();
         auto edge = [scale](int logical, double (*round)(double)) {
             return static_cast<int32_t>(round(logical * scale));
