@@ -65,13 +65,15 @@ QPoint DevicePixel(QPointF logical, qreal scale) {
 }
 
 // Mouse positions come in logical pixels; the picture is in device pixels.
-// The widget's own position has been rounded to a whole logical pixel on its
-// way from the window (a pixel off at scales 1.5 and 2); the global one is
-// the window system's, so that one is rounded, once.
+// On their way Qt rounds one of the event's positions to whole logical
+// pixels (the widget's own coming from the window, a pixel off at scales 1.5
+// and 2; the global one of an event sent to the widget directly): the one
+// that keeps a fraction is the window system's, and is rounded once.
 QPoint TImage::picturePoint(const QMouseEvent* event) const {
-    const qreal scale = picture_.devicePixelRatio();
-    return DevicePixel(event->globalPosition(), scale) -
-           DevicePixel(mapToGlobal(QPointF(0, 0)), scale);
+    const QPointF local = event->position();
+    const QPointF fromGlobal = event->globalPosition() - QPointF(mapToGlobal(QPoint(0, 0)));
+    auto whole = [](QPointF p) { return p.x() == std::trunc(p.x()) && p.y() == std::trunc(p.y()); };
+    return DevicePixel(whole(local) ? fromGlobal : local, picture_.devicePixelRatio());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

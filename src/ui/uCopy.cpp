@@ -73,13 +73,6 @@ void TfmCopy::FormCreate(QObject*) {
     FCrossMode = true;
 }
 
-// Unmanaged, the overlay gets the keyboard only when it takes it: Esc must
-// reach it.
-void TfmCopy::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    activateWindow();
-}
-
 void TfmCopy::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     Image1->setGeometry(rect());

@@ -50,7 +50,6 @@ protected:
     // Esc and Alt+F4 leave without a rectangle; other keys do nothing.
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     // Ends the showing with a complete rectangle once no button is held.

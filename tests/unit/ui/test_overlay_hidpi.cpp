@@ -74,6 +74,8 @@ TEST_F(ScaledOverlay, OddDevicePixelsFromTheWindowSystem) {
                             0);
         QCoreApplication::processEvents();
     };
+    // The pointer comes onto the overlay before the press, as on a screen.
+    QTest::mouseMove(overlay->Image1, {10, 10});
     send(QEvent::MouseButtonPress, {50.5, 35.5}, Qt::LeftButton);
     send(QEvent::MouseMove, {75.5, 60.5}, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, {75.5, 60.5}, Qt::NoButton);
