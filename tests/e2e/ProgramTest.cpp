@@ -39,6 +39,7 @@ const QPoint stopTillRepeat{218, 166};
 const QPoint stopTimes{332, 166};
 const QPoint start{68, 390};
 const QPoint exit{341, 390};
+const QPoint aboutMenu{20, 10};
 } // namespace at
 
 // The window manager and the tray host, once for every test.
@@ -260,6 +261,37 @@ TEST_F(ProgramTest, ARunWithTheWindowShownNeverClicksIt) {
     for (const QString& e : lateClicks())
         EXPECT_TRUE(e.endsWith(where)) << e;
     EXPECT_EQ(presses(), 0); // the other target's colour was not the run's
+}
+
+// About open, a run started and stopped by the hotkeys: the main window
+// comes back under About, never over it, and the tray icon toggles the main
+// window all the while.
+TEST_F(ProgramTest, AboutStaysInFrontThroughARunAndTheTrayWorks) {
+    QPoint icon;
+    ASSERT_TRUE(trayIcon(icon)) << "no tray icon";
+    clickAt(control(at::aboutMenu));
+    Window about = 0;
+    ASSERT_TRUE(waitFor([&] {
+        about = xdotool({"search", "--onlyvisible", "--name", "^About $"})
+                    .section('\n', 0, 0)
+                    .toULong();
+        return about != 0;
+    })) << "About did not open";
+
+    key({"ctrl+F2"});
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    key({"ctrl+F3"});
+    ASSERT_TRUE(waitFor([&] { return visible(); })) << "the window did not come back";
+    settle(500);
+    EXPECT_TRUE(x_.above(about, main_)) << "About is behind the main window";
+
+    clickAt(icon);
+    EXPECT_TRUE(waitFor([&] { return !visible(); })) << "the tray did nothing with About open";
+    settle(600);
+    clickAt(icon);
+    EXPECT_TRUE(waitFor([&] { return visible(); })) << "the tray did not show the window";
+    settle(500);
+    EXPECT_TRUE(x_.above(about, main_)) << "About is behind the main window";
 }
 
 TEST_F(ProgramTest, ExitEndsTheProgramAndReleasesTheHotKeys) {
