@@ -60,6 +60,21 @@ bool takesCharacters(const QWidget* w) {
            qobject_cast<const QAbstractSpinBox*>(w);
 }
 
+// The window's frame in screen pixels, rounded outwards so that no pixel of
+// it is left at a scaled screen's edges. A window embedded into another
+// program's (the tray icon) has its geometry in that window; mapToGlobal
+// asks the window system.
+ScreenRect screenRectOf(const QWidget& w) {
+    const QPoint offset = w.mapToGlobal(QPoint(0, 0)) - w.geometry().topLeft();
+    const QRect r = w.frameGeometry().translated(offset);
+    const qreal scale = w.devicePixelRatioF();
+    auto edge = [scale](int logical, double (*round)(double)) {
+        return static_cast<int32_t>(round(logical * scale));
+    };
+    return {edge(r.left(), std::floor), edge(r.top(), std::floor),
+            edge(r.left() + r.width(), std::ceil), edge(r.top() + r.height(), std::ceil)};
+}
+
 } // namespace
 
 TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
@@ -142,24 +157,18 @@ void TMForm::SetCaption(const QString& text) {
 }
 
 // Every window of ours that shows (this one, the scope overlay, the frozen
-// picture, About, a message), frame included, in screen pixels: rounded
-// outwards, so that no pixel of ours is left at a scaled screen's edges.
+// picture, About, a message, the tray icon), frame included.
 std::vector<ScreenRect> TMForm::OwnWindows() const {
+    // A Wayland client does not know where its windows are, except those
+    // that fill the screen (the frozen pictures).
+    const bool placesKnown = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
     std::vector<ScreenRect> shown;
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w->isMinimized())
             continue;
-        // A window embedded into another program's (the tray icon) has its
-        // geometry in that window; mapToGlobal asks the window system.
-        const QPoint offset = w->mapToGlobal(QPoint(0, 0)) - w->geometry().topLeft();
-        const QRect r = w->frameGeometry().translated(offset);
-        const qreal scale = w->devicePixelRatioF();
-        auto edge = [scale](int logical, double (*round)(double)) {
-            return static_cast<int32_t>(round(logical * scale));
-        };
-        shown.push_back({edge(r.left(), std::floor), edge(r.top(), std::floor),
-                         edge(r.left() + r.width(), std::ceil),
-                         edge(r.top() + r.height(), std::ceil)});
+        if (!placesKnown && !w->isFullScreen() && w->geometry() != w->screen()->geometry())
+            continue;
+        shown.push_back(screenRectOf(*w));
     }
     return shown;
 }
