@@ -294,6 +294,38 @@ TEST_F(ProgramTest, AboutStaysInFrontThroughARunAndTheTrayWorks) {
     EXPECT_TRUE(x_.above(about, main_)) << "About is behind the main window";
 }
 
+// Started again on the same session bus, the program brings the running
+// one's window back, says so and exits, with no window of its own.
+TEST_F(ProgramTest, ASecondStartRaisesTheFirstAndExits) {
+    Child bus("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(waitFor([&] { return !bus.lines().isEmpty(); })) << "no session bus";
+    QTemporaryDir runtime;
+    QProcessEnvironment env = ProgramEnvironment(runtime.path());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.lines().first());
+    Child first(HUETAP_EXE, {}, env);
+    Window window = 0;
+    auto shown = [&] {
+        return xdotool({"search", "--all", "--onlyvisible", "--pid",
+                        QString::number(first.process().processId()), "--name", kMainWindowName})
+            .section('\n', 0, 0)
+            .toULong();
+    };
+    ASSERT_TRUE(waitFor([&] { return (window = shown()) != 0; })) << "the first did not show";
+    settle(500); // its bus name is taken after the window shows
+    xdotool({"windowminimize", QString::number(window)});
+    ASSERT_TRUE(waitFor([&] { return shown() == 0; })) << "the first did not hide";
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(HUETAP_EXE, {});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "the second instance did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+    EXPECT_TRUE(waitFor([&] { return shown() == window; })) << "the first was not raised";
+    EXPECT_TRUE(first.running());
+}
+
 TEST_F(ProgramTest, ExitEndsTheProgramAndReleasesTheHotKeys) {
     ASSERT_FALSE(x_.canGrabCtrlKey(XK_F2)) << "the program does not hold Ctrl+F2";
     ASSERT_FALSE(x_.canGrabCtrlKey(XK_F3)) << "the program does not hold Ctrl+F3";
