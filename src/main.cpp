@@ -30,6 +30,12 @@ int main(int argc, char** argv) {
     // Docks and window lists match the window to its menu entry and icon by
     // this name (<id>.desktop).
     QGuiApplication::setDesktopFileName(QStringLiteral(HUETAP_APP_ID));
+    // Started again: the running one comes to the front instead of a second
+    // window and tray icon that could have neither the hotkeys nor the bus.
+    if (huetap::raiseRunningInstance()) {
+        std::fprintf(stderr, "huetap: already running; its window was brought to the front\n");
+        return 0;
+    }
     // Ends before the application, after the window: releases the hotkeys and
     // the desktop's resources.
     const huetap::DesktopScope installed(std::move(session.desktop), std::move(session.record));

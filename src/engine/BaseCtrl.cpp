@@ -35,6 +35,7 @@ void TBaseCtrl::Stop() {
         FTimer->SetEnabled(false);
     FRunning = false;
     phase_ = Phase::Idle;
+    ReleaseHeld();
 }
 
 void TBaseCtrl::Release() {

@@ -29,7 +29,8 @@ public:
     // Begins a run in the wait phase; the first wait tick comes 1000 ms later.
     // `form` receives the count and the stop call at the click limit; may be null.
     void Start(IRunWindow* form);
-    // Ends the run: the timer goes off; count, settings and timer stay.
+    // Ends the run: the timer goes off and a button that the run left down
+    // ("button down" clicks) comes up; count, settings and timer stay.
     void Stop();
     // Stops, forgets the window and frees this runner: at once, or, when one
     // of its ticks is on the stack (a close handled in a pump), as soon as
@@ -64,7 +65,9 @@ private:
     void SwitchToClickPhase();
     bool FindPoint(ScreenPoint& point);
     void SearchRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
-    void SendClick(const ScreenPoint& point) const;
+    void SendClick(const ScreenPoint& point);
+    // Lets go of every button that a click left down.
+    void ReleaseHeld();
     void AfterClick(const ScreenPoint& saved) const;
     void ReachLimit();
     static void Increment(int32_t& n);
@@ -72,6 +75,7 @@ private:
     Phase phase_ = Phase::Idle;
     int depth_ = 0;         // ticks of this runner on the stack
     bool released_ = false; // Release() came during a tick
+    uint32_t held_ = 0;     // kMouse*Down of the buttons left down
 };
 
 // The title that shows the click count.

@@ -41,6 +41,8 @@ void TBaseCtrl::DoClickTimer() {
         return;
     desktop().setCursorPos(point.x, point.y);
     SendClick(point);
+    if (phase_ == Phase::Idle) // stopped while the tick pumped: nothing stays down
+        ReleaseHeld();
     Increment(FCount);
     if (FPointMode != 0)
         AfterClick(saved);
@@ -68,7 +70,8 @@ bool TBaseCtrl::FindPoint(ScreenPoint& point) {
         return true;
     case 2:
         SearchRect(left, top, right, bottom);
-        FindColorPoint(FColor, left, top, right, bottom, FColorSimilar, point);
+        FindColorPoint(FColor, left, top, right, bottom, FColorSimilar, point,
+                       FForm ? FForm->OwnWindows() : std::vector<ScreenRect>{});
         break;
     case 3: {
         if (FImageData.empty())
@@ -106,7 +109,7 @@ void TBaseCtrl::SearchRect(int32_t& left, int32_t& top, int32_t& right, int32_t&
     }
 }
 
-void TBaseCtrl::SendClick(const ScreenPoint& point) const {
+void TBaseCtrl::SendClick(const ScreenPoint& point) {
     // Codes outside the tables send no button event; the tick still counts.
     if (FButton >= std::size(kButtons))
         return;
@@ -125,13 +128,26 @@ void TBaseCtrl::SendClick(const ScreenPoint& point) const {
         break;
     case 2:
         send(b.down);
+        held_ |= b.down;
         break;
     case 3:
         send(b.up);
+        held_ &= ~b.down;
         break;
     default:
         break;
     }
+}
+
+void TBaseCtrl::ReleaseHeld() {
+    if (!held_)
+        return;
+    ScreenPoint at;
+    desktop().cursorPos(at);
+    for (const ButtonFlags& b : kButtons)
+        if (held_ & b.down)
+            desktop().mouseEvent(b.up, at.x, at.y);
+    held_ = 0;
 }
 
 void TBaseCtrl::AfterClick(const ScreenPoint& saved) const {

@@ -2,7 +2,11 @@
 // What the click runner needs of the window that it reports to. The main
 // window implements it.
 
+#include "search/uFunction.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace huetap {
 
@@ -16,6 +20,9 @@ public:
     // already off, when the click limit is reached: stop the job, bring the
     // window back and put back the idle title.
     virtual void btnStopClick() = 0;
+    // The screen rectangles of the program's own windows that show now: a
+    // run never clicks its own windows, so their pixels are not searched.
+    virtual std::vector<ScreenRect> OwnWindows() const { return {}; }
 };
 
 } // namespace huetap

@@ -8,11 +8,17 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
 #include <QPointer>
 
 namespace huetap {
 
 namespace {
+
+// A running instance answers at once; one that hangs is not waited for long.
+constexpr int kRaiseTimeoutMs = 5000;
 
 class DBusRemote : public QObject {
     Q_OBJECT
@@ -40,6 +46,14 @@ public slots:
         Guarded([this] {
             if (form_)
                 form_->HotKeyStop();
+        });
+    }
+    // The program started again: the window comes to the front instead,
+    // a modal dialog of ours in front of it; a run goes on.
+    void Raise() {
+        Guarded([this] {
+            if (form_)
+                form_->BringToFront();
         });
     }
 
@@ -79,6 +93,31 @@ std::unique_ptr<QObject> publishRemoteControl(TMForm& form, QString& error) {
     }
     remote->setPublished();
     return remote;
+}
+
+bool raiseRunningInstance() {
+    // A connection of its own, answered while a local loop runs: the
+    // instance may be this very process (as in tests), which must be free to
+    // answer.
+    const QString name = QStringLiteral("huetap-raise");
+    bool raised = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        if (bus.isConnected() && bus.interface()->isServiceRegistered(remoteServiceName())) {
+            const QDBusMessage call =
+                QDBusMessage::createMethodCall(remoteServiceName(), remoteObjectPath(),
+                                               remoteServiceName(), QStringLiteral("Raise"));
+            QDBusPendingCallWatcher watcher(bus.asyncCall(call, kRaiseTimeoutMs));
+            QEventLoop loop;
+            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop,
+                             guarded(&loop, &QEventLoop::quit));
+            if (!watcher.isFinished())
+                loop.exec();
+            raised = !watcher.isError();
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return raised;
 }
 
 } // namespace huetap

@@ -16,4 +16,8 @@ std::unique_ptr<QObject> publishRemoteControl(TMForm&, QString& error) {
     return nullptr;
 }
 
+bool raiseRunningInstance() {
+    return false;
+}
+
 } // namespace huetap

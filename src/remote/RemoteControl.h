@@ -21,4 +21,9 @@ QString remoteObjectPath();
 // bus, the name taken by another instance, no D-Bus on this platform).
 std::unique_ptr<QObject> publishRemoteControl(TMForm& form, QString& error);
 
+// Where an instance of the program holds the bus name already, asks it to
+// bring its window to the front (its Raise()); true when it answered. False
+// without a session bus, without such an instance, or without D-Bus.
+bool raiseRunningInstance();
+
 } // namespace huetap

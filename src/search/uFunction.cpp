@@ -4,7 +4,9 @@
 #include "ScreenCapture.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace huetap {
 
@@ -37,12 +39,84 @@ detail::CaptureRect captureRectOf(int32_t left, int32_t top, int32_t right, int3
     return detail::CaptureRectOf(left, top, wrapSub(right, left), wrapSub(bottom, top));
 }
 
+// The rectangle (in the coordinates of the captured pixels) that a hit at
+// (x, y) falls in and the search must go past, or none when the hit counts.
+using SkippedAt = std::function<std::optional<ScreenRect>(int32_t x, int32_t y)>;
+
+// The first match in row order outside the skipped rectangles. A hit inside
+// one goes on from that rectangle's right edge on the same row, so the rest
+// of the screen keeps its order.
+bool findColorOutside(const detail::PixelRect& r, const scan::ColorProbe& probe,
+                      const SkippedAt& skippedAt, int32_t& x, int32_t& y) {
+    int32_t row = 0;
+    int32_t col = 0;
+    while (row < r.height) {
+        detail::PixelRect part = r;
+        part.topRow = r.row(row) + static_cast<ptrdiff_t>(col) * r.pixelBytes;
+        part.width = r.width - col;
+        part.height = col > 0 ? 1 : r.height - row; // the rest of a row, or the rows below
+        int32_t hx = -1;
+        int32_t hy = -1;
+        if (!detail::FindColorIn(part, probe, hx, hy)) {
+            if (col == 0)
+                return false;
+            ++row;
+            col = 0;
+            continue;
+        }
+        hx += col;
+        hy += row;
+        const std::optional<ScreenRect> in = skippedAt(hx, hy);
+        if (!in) {
+            x = hx;
+            y = hy;
+            return true;
+        }
+        row = hy;
+        col = in->right;
+        if (col >= r.width) {                           // nothing of this row is left
+            row = in->left <= 0 ? in->bottom : row + 1; // a full-width one: none of its rows
+            col = 0;
+        }
+    }
+    return false;
+}
+
+// Our own windows' screen rectangles as the search of `captured` meets them:
+// moved into its pixel coordinates, or, where the pixels are device pixels of
+// scaled outputs, tested one hit at a time through their screen point.
+SkippedAt skippedAtOf(const std::vector<ScreenRect>& skip, const detail::OnScreen& captured,
+                      int32_t left, int32_t top) {
+    if (skip.empty())
+        return {};
+    if (captured.toScreen)
+        return [&skip, &captured](int32_t x, int32_t y) -> std::optional<ScreenRect> {
+            const ScreenPoint p = captured.toScreen(x, y);
+            for (const ScreenRect& s : skip)
+                if (s.contains(p.x, p.y))
+                    return ScreenRect{x, y, x + 1, y + 1};
+            return std::nullopt;
+        };
+    const int32_t dx = wrapAdd(left, captured.x);
+    const int32_t dy = wrapAdd(top, captured.y);
+    std::vector<ScreenRect> inside;
+    for (const ScreenRect& s : skip)
+        inside.push_back(
+            {wrapSub(s.left, dx), wrapSub(s.top, dy), wrapSub(s.right, dx), wrapSub(s.bottom, dy)});
+    return [inside = std::move(inside)](int32_t x, int32_t y) -> std::optional<ScreenRect> {
+        const auto in = std::find_if(inside.begin(), inside.end(),
+                                     [&](const ScreenRect& s) { return s.contains(x, y); });
+        return in == inside.end() ? std::nullopt : std::optional<ScreenRect>(*in);
+    };
+}
+
 } // namespace
 
 // Searches the on-screen part of the capture where it landed: on a desktop
 // that lends its pixels, the frame as the screen delivered it, unconverted.
 void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int32_t right,
-                    int32_t bottom, int32_t similarity, ScreenPoint& point) {
+                    int32_t bottom, int32_t similarity, ScreenPoint& point,
+                    const std::vector<ScreenRect>& skip) {
     const uint32_t pixel = SwapRB(static_cast<uint32_t>(StringToColor(colorText)));
     point = {-1, -1};
     TBDBitmapData buffer;
@@ -55,7 +129,10 @@ void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int
     const scan::ColorProbe probe = scan::ColorProbeOf(pixel, similarity == 100 ? nullptr : &limits);
     int32_t x = -1;
     int32_t y = -1;
-    if (!detail::FindColorIn(captured.pixels, probe, x, y))
+    const SkippedAt skippedAt = skippedAtOf(skip, captured, left, top);
+    const bool found = skippedAt ? findColorOutside(captured.pixels, probe, skippedAt, x, y)
+                                 : detail::FindColorIn(captured.pixels, probe, x, y);
+    if (!found)
         return;
     if (captured.toScreen)
         point = captured.toScreen(x, y);

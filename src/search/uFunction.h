@@ -6,6 +6,7 @@
 #include "search/BitmapData.h"
 
 #include <string>
+#include <vector>
 
 namespace huetap {
 
@@ -13,10 +14,25 @@ namespace huetap {
 // (100 - s) * 255 / 100, truncated toward zero, held within 32 bits.
 int32_t ToleranceOf(int32_t similarity);
 
+// A rectangle of the screen, right and bottom exclusive.
+struct ScreenRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool contains(int32_t x, int32_t y) const {
+        return x >= left && x < right && y >= top && y < bottom;
+    }
+    bool operator==(const ScreenRect&) const = default;
+};
+
 // Rectangle edges in screen coordinates, right and bottom exclusive.
 // Throws EConvertError on bad colour text, before anything is captured.
+// Pixels inside `skip` (screen coordinates) are never an answer: the first
+// matching pixel outside them is.
 void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int32_t right,
-                    int32_t bottom, int32_t similarity, ScreenPoint& point);
+                    int32_t bottom, int32_t similarity, ScreenPoint& point,
+                    const std::vector<ScreenRect>& skip = {});
 // The point is the centre of the first place where the image shows.
 void FindImagePoint(const TBDBitmapData* image, int32_t left, int32_t top, int32_t right,
                     int32_t bottom, int32_t similarity, ScreenPoint& point);

@@ -42,21 +42,51 @@ void PaintAppIcon(QPainter& p, qreal size) {
 
 namespace {
 
-QPixmap drawIcon(int size) {
+// A green disc with a white triangle, over the lower right quarter; big
+// enough to read in a 16-pixel tray.
+void paintRunningMark(QPainter& p, qreal size) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    p.setPen(QPen(Qt::white, 3));
+    p.setBrush(QColor(0x16, 0xA3, 0x4A));
+    p.drawEllipse(QRectF(30, 30, 32, 32));
+    QPainterPath play;
+    play.moveTo(40, 37);
+    play.lineTo(40, 55);
+    play.lineTo(55, 46);
+    play.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(play);
+    p.restore();
+}
+
+QPixmap drawIcon(int size, bool running) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     PaintAppIcon(p, size);
+    if (running)
+        paintRunningMark(p, size);
     return pixmap;
+}
+
+QIcon iconOf(bool running) {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addPixmap(drawIcon(size, running));
+    return icon;
 }
 
 } // namespace
 
 QIcon AppIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128})
-        icon.addPixmap(drawIcon(size));
-    return icon;
+    return iconOf(false);
+}
+
+QIcon RunningAppIcon() {
+    return iconOf(true);
 }
 
 } // namespace huetap

@@ -12,5 +12,7 @@ void PaintAppIcon(QPainter& p, qreal size);
 
 // The picture drawn at 16, 32, 48, 64 and 128 pixels.
 QIcon AppIcon();
+// The same with a green "play" mark in its lower right corner: a run goes on.
+QIcon RunningAppIcon();
 
 } // namespace huetap

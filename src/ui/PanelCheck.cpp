@@ -10,18 +10,23 @@ namespace huetap {
 using Form = ::Ui::TfrmDefine;
 
 const std::array<PanelBoxInfo, 12> kPanelBoxes = {{
-    {PanelBox::IntHour, &Form::edIntHour, true, "Hours of the fixed interval"},
-    {PanelBox::IntMinute, &Form::edIntMinute, true, "Minutes of the fixed interval"},
-    {PanelBox::IntSecond, &Form::edIntSecond, true, "Seconds of the fixed interval"},
-    {PanelBox::IntTen, &Form::edIntTen, true, "Tenths of a second of the fixed interval"},
-    {PanelBox::StopTimes, &Form::edStopTimes, false, "Number of clicks to stop after"},
-    {PanelBox::ScopeTop, &Form::edColorT, false, "Top edge (T) of the search scope"},
-    {PanelBox::ScopeBottom, &Form::edColorB, false, "Bottom edge (B) of the search scope"},
-    {PanelBox::ScopeLeft, &Form::edColorL, false, "Left edge (L) of the search scope"},
-    {PanelBox::ScopeRight, &Form::edColorR, false, "Right edge (R) of the search scope"},
-    {PanelBox::Similar, &Form::edSimilar, false, "Color similarity"},
-    {PanelBox::RandMin, &Form::lblRanB, true, "Lower bound (1/10 S) of the random interval"},
-    {PanelBox::RandMax, &Form::lblRanE, true, "Upper bound (seconds) of the random interval"},
+    {PanelBox::IntHour, &Form::edIntHour, true, "Hours of the fixed interval", "0 to 99"},
+    {PanelBox::IntMinute, &Form::edIntMinute, true, "Minutes of the fixed interval", "0 to 99"},
+    {PanelBox::IntSecond, &Form::edIntSecond, true, "Seconds of the fixed interval", "0 to 99"},
+    {PanelBox::IntTen, &Form::edIntTen, true, "Tenths of a second of the fixed interval", "0 to 9"},
+    {PanelBox::StopTimes, &Form::edStopTimes, false, "Number of clicks to stop after",
+     "1 to 99999"},
+    {PanelBox::ScopeTop, &Form::edColorT, false, "Top edge (T) of the search scope", "0 to 9999"},
+    {PanelBox::ScopeBottom, &Form::edColorB, false, "Bottom edge (B) of the search scope",
+     "0 to 9999"},
+    {PanelBox::ScopeLeft, &Form::edColorL, false, "Left edge (L) of the search scope", "0 to 9999"},
+    {PanelBox::ScopeRight, &Form::edColorR, false, "Right edge (R) of the search scope",
+     "0 to 9999"},
+    {PanelBox::Similar, &Form::edSimilar, false, "Color similarity", "60 to 100"},
+    {PanelBox::RandMin, &Form::lblRanB, true, "Lower bound (1/10 S) of the random interval",
+     "0 to 999"},
+    {PanelBox::RandMax, &Form::lblRanE, true, "Upper bound (seconds) of the random interval",
+     "0 to 999"},
 }};
 
 namespace {
@@ -46,21 +51,80 @@ int64_t PanelReader::next(PanelBox box) {
     return info.wide ? StrToInt64(text) : int64_t{StrToInt(text)};
 }
 
-PanelProblem CheckPanel(const TfrmDefine& f) {
-    for (const PanelBoxInfo& b : kPanelBoxes) {
-        const std::string text = textOf(f, b);
-        if (converts(text, b.wide))
-            continue;
-        QLineEdit* const edit = f.*b.edit;
-        const QString what = text.empty() ? QStringLiteral("is empty")
-                                          : QStringLiteral("holds \"%1\"").arg(edit->text());
-        const QString range = b.wide ? QStringLiteral("a whole number")
-                                     : QStringLiteral("a whole number from -2147483648 to "
-                                                      "2147483647");
-        return {edit,
-                QStringLiteral("%1 %2; it needs %3.").arg(QString::fromUtf8(b.name), what, range)};
+namespace {
+
+const PanelBoxInfo& infoOf(PanelBox id) {
+    return kPanelBoxes[static_cast<std::size_t>(id)];
+}
+
+// "<box> holds <value>; it needs <need>."
+PanelProblem refuse(const TfrmDefine& f, PanelBox id, const QString& need) {
+    const PanelBoxInfo& b = infoOf(id);
+    QLineEdit* const edit = f.*b.edit;
+    const QString what = edit->text().isEmpty() ? QStringLiteral("is empty")
+                                                : QStringLiteral("holds \"%1\"").arg(edit->text());
+    return {edit, QStringLiteral("%1 %2; it needs %3.").arg(QString::fromUtf8(b.name), what, need)};
+}
+
+QString wholeNumber(PanelBox id) {
+    return QStringLiteral("a whole number from ") + QString::fromUtf8(infoOf(id).range);
+}
+
+// The values that make a job impossible or plainly unintended; the boxes
+// all convert. Only the settings that the job uses are looked at.
+PanelProblem checkValues(const TfrmDefine& f) {
+    int64_t v[kPanelBoxes.size()] = {};
+    PanelReader reader(f);
+    for (const PanelBoxInfo& b : kPanelBoxes)
+        v[static_cast<std::size_t>(b.id)] = reader.next(b.id);
+    auto at = [&](PanelBox id) { return v[static_cast<std::size_t>(id)]; };
+    using B = PanelBox;
+    if (f.rbStopClick->isChecked() && at(B::StopTimes) < 1)
+        return refuse(f, B::StopTimes, wholeNumber(B::StopTimes));
+    if (f.rbPart->isChecked()) {
+        if (at(B::ScopeBottom) <= at(B::ScopeTop))
+            return refuse(f, B::ScopeBottom,
+                          QStringLiteral("a number greater than the top edge, %1, or the scope "
+                                         "holds no pixel")
+                              .arg(at(B::ScopeTop)));
+        if (at(B::ScopeRight) <= at(B::ScopeLeft))
+            return refuse(f, B::ScopeRight,
+                          QStringLiteral("a number greater than the left edge, %1, or the scope "
+                                         "holds no pixel")
+                              .arg(at(B::ScopeLeft)));
     }
+    if (at(B::Similar) < 60 || at(B::Similar) > 100)
+        return refuse(f, B::Similar, wholeNumber(B::Similar));
+    if (f.rbFixInt->isChecked()) {
+        if (at(B::IntHour) == 0 && at(B::IntMinute) == 0 && at(B::IntSecond) == 0 &&
+            at(B::IntTen) == 0)
+            return refuse(f, B::IntSecond,
+                          QStringLiteral("more than 0 when the hours, minutes and tenths are 0, "
+                                         "or the clicks come without a pause"));
+        return {};
+    }
+    for (const B bound : {B::RandMin, B::RandMax})
+        if (at(bound) < 0)
+            return refuse(f, bound, wholeNumber(bound));
+    if (at(B::RandMax) == 0 && at(B::RandMin) == 0)
+        return refuse(f, B::RandMax,
+                      QStringLiteral("more than 0 when the lower bound is 0, or the clicks come "
+                                     "without a pause"));
+    if (at(B::RandMin) * 100 > at(B::RandMax) * 1000)
+        return refuse(f, B::RandMin,
+                      QStringLiteral("at most %1 tenths, the upper bound of %2 seconds")
+                          .arg(at(B::RandMax) * 10)
+                          .arg(at(B::RandMax)));
     return {};
+}
+
+} // namespace
+
+PanelProblem CheckPanel(const TfrmDefine& f) {
+    for (const PanelBoxInfo& b : kPanelBoxes)
+        if (!converts(textOf(f, b), b.wide))
+            return refuse(f, b.id, wholeNumber(b.id));
+    return checkValues(f);
 }
 
 } // namespace huetap

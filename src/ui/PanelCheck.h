@@ -40,6 +40,7 @@ struct PanelBoxInfo {
     QLineEdit* ::Ui::TfrmDefine::*edit;
     bool wide; // read with the 64-bit conversion
     const char* name;
+    const char* range; // what the box holds, for a message
 };
 
 // In the order the job is filled from the panel.
@@ -64,7 +65,10 @@ struct PanelProblem {
 };
 
 // The first box, in the list's order, whose text the conversion refuses,
-// with a message that names the box and what it needs.
+// with a message that names the box and what it needs; else the first box
+// whose value makes the job impossible or plainly unintended (a scope with
+// no pixel, an interval of 0, random bounds below 0 or the wrong way round,
+// a similarity outside 60 to 100) where the value plays a part.
 PanelProblem CheckPanel(const TfrmDefine& frame);
 
 } // namespace huetap

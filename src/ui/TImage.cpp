@@ -65,8 +65,15 @@ QPoint DevicePixel(QPointF logical, qreal scale) {
 }
 
 // Mouse positions come in logical pixels; the picture is in device pixels.
+// On their way Qt rounds one of the event's positions to whole logical
+// pixels (the widget's own coming from the window, a pixel off at scales 1.5
+// and 2; the global one of an event sent to the widget directly): the one
+// that keeps a fraction is the window system's, and is rounded once.
 QPoint TImage::picturePoint(const QMouseEvent* event) const {
-    return DevicePixel(event->position(), picture_.devicePixelRatio());
+    const QPointF local = event->position();
+    const QPointF fromGlobal = event->globalPosition() - QPointF(mapToGlobal(QPoint(0, 0)));
+    auto whole = [](QPointF p) { return p.x() == std::trunc(p.x()) && p.y() == std::trunc(p.y()); };
+    return DevicePixel(whole(local) ? fromGlobal : local, picture_.devicePixelRatio());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -13,7 +13,12 @@ namespace huetap {
 
 TFMAbout::TFMAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint |
+                         Qt::WindowStaysOnTopHint) {
+    // In the main window's layer (it stays on top), so that bringing the
+    // main window forward never covers the dialog; and modal to the main
+    // window only, so that the tray icon still toggles the main window.
+    setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("About "));
     setFont(SansFont(13));
     setFixedSize(237, 118);

@@ -7,7 +7,7 @@
 #include "UiFonts.h"
 #include "engine/Guarded.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -27,6 +27,10 @@ TBaseForm::TBaseForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TBaseForm::~TBaseForm() = default;
+
+namespace {
+const QString kTrayTip = QStringLiteral("Tapwright");
+} // namespace
 
 namespace {
 
@@ -64,7 +68,7 @@ void TBaseForm::FormCreate() {
     // Without a notification area the icon simply does not show; the program
     // runs on, and the icon appears when a notification area does.
     trayIcon_ = new QSystemTrayIcon(AppIcon(), this);
-    trayIcon_->setToolTip(QStringLiteral("Tapwright"));
+    trayIcon_->setToolTip(kTrayTip);
     connect(trayIcon_, &QSystemTrayIcon::activated, this, guarded(this, &TBaseForm::WMTrayNotify));
     new TTrayReleases(this);
     trayIcon_->show();
@@ -87,7 +91,7 @@ void TBaseForm::WMTrayNotify(QSystemTrayIcon::ActivationReason reason) {
     if (isVisible())
         hide();
     else
-        ShowRestored();
+        BringToFront();
 }
 
 // Shown again as it was before it was minimised. The state goes first, while
@@ -96,6 +100,27 @@ void TBaseForm::WMTrayNotify(QSystemTrayIcon::ActivationReason reason) {
 void TBaseForm::ShowRestored() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+}
+
+void TBaseForm::ShowRunInTray(const QString& progress) {
+    if (!trayIcon_)
+        return;
+    const bool running = !progress.isEmpty();
+    trayIcon_->setToolTip(kTrayTip + progress);
+    if (running != trayRunning_)
+        trayIcon_->setIcon(running ? RunningAppIcon() : AppIcon());
+    trayRunning_ = running;
+}
+
+void TBaseForm::BringToFront() {
+    ShowRestored();
+    raise();
+    activateWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == this || !modal->isVisible())
+        return;
+    modal->raise();
+    modal->activateWindow();
 }
 
 void TBaseForm::changeEvent(QEvent* e) {

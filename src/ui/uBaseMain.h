@@ -32,6 +32,13 @@ public:
 
     // Shows the window, no longer minimised.
     void ShowRestored();
+    // The tray icon shows whether a run goes on, and its tip the run's
+    // progress (the title's words after the product's name) after its own
+    // text; an empty progress puts both back.
+    void ShowRunInTray(const QString& progress);
+    // Shows the window in front and active; a modal dialog of ours stays in
+    // front of it and keeps the focus.
+    void BringToFront();
 
 protected:
     void FormCreate();
@@ -47,6 +54,7 @@ private:
     void HideMinimized();
 
     QSystemTrayIcon* trayIcon_ = nullptr;
+    bool trayRunning_ = false;
 };
 
 } // namespace huetap

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
 
 #include <algorithm>
@@ -39,6 +40,15 @@ TfmCopy::TfmCopy(QWidget* parent) : QDialog(parent), Image1(new TImage(this)) {
     Image1->OnMouseMove = guarded(this, &TfmCopy::Image1MouseMove);
     Image1->OnMouseUp = guarded(this, &TfmCopy::Image1MouseUp);
     FormCreate(this);
+    Hint = new QLabel(
+        QStringLiteral("Drag a rectangle over the part of the screen to search; Esc cancels."),
+        this);
+    Hint->setObjectName(QStringLiteral("Hint"));
+    Hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Hint->setStyleSheet(QStringLiteral("background: #FFFFE1; color: black; padding: 3px; "
+                                       "border: 1px solid black;"));
+    Hint->adjustSize();
+    Hint->move(std::max(0, (width() - Hint->width()) / 2), 0);
 }
 
 void TfmCopy::FormCreate(QObject*) {
@@ -68,8 +78,21 @@ void TfmCopy::resizeEvent(QResizeEvent* event) {
     Image1->setGeometry(rect());
 }
 
+// Esc (and Alt+F4, as the window manager does not see this window) leaves
+// without a rectangle, keeping the scope as it was; other keys do nothing.
 void TfmCopy::keyPressEvent(QKeyEvent* event) {
     event->accept();
+    const bool altF4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier;
+    if (event->key() != Qt::Key_Escape && !altF4)
+        return;
+    if (completed_)
+        return;
+    if (FDragging)
+        DrawRectangle(FStartX, FStartY, FLastX, FLastY);
+    FDragging = false;
+    completed_ = true;
+    setResult(QDialog::Rejected);
+    ReleaseHeld();
 }
 
 void TfmCopy::DrawCross(int32_t x, int32_t y) {
@@ -158,7 +181,7 @@ void TfmCopy::Complete() {
 
 void TfmCopy::ReleaseHeld() {
     if (Image1->HeldButtons() == Qt::NoButton)
-        done(QDialog::Accepted);
+        done(result());
 }
 
 } // namespace huetap

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class QImage;
+class QLabel;
 
 namespace huetap {
 
@@ -24,6 +25,8 @@ public:
     explicit TfmCopy(QWidget* parent = nullptr);
 
     TImage* Image1;
+    // One line at the top: what to do here.
+    QLabel* Hint;
 
     bool FDragging = false;
     bool FCrossMode = false;
@@ -44,17 +47,18 @@ public:
                        int32_t X, int32_t Y);
 
 protected:
-    // Keys, Esc and Enter included, do nothing here.
+    // Esc and Alt+F4 leave without a rectangle; other keys do nothing.
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Ends the showing with a complete rectangle once no button is held.
     void Complete();
+    // Ends the showing with its result once no button is held.
     void ReleaseHeld();
 
-    // The rectangle is complete and the overlay waits for the last button
-    // to come up, so that no release of the drag reaches another window.
+    // The rectangle is complete (or the overlay was left) and it waits for
+    // the last button to come up, so that no release reaches another window.
     bool completed_ = false;
 
     // Inverting drawing: drawing the same again erases it.

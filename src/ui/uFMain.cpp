@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace huetap {
 
@@ -60,6 +61,21 @@ bool takesCharacters(const QWidget* w) {
            qobject_cast<const QAbstractSpinBox*>(w);
 }
 
+// The window's frame in screen pixels, rounded outwards so that no pixel of
+// it is left at a scaled screen's edges. A window embedded into another
+// program's (the tray icon) has its geometry in that window; mapToGlobal
+// asks the window system.
+ScreenRect screenRectOf(const QWidget& w) {
+    const QPoint offset = w.mapToGlobal(QPoint(0, 0)) - w.geometry().topLeft();
+    const QRect r = w.frameGeometry().translated(offset);
+    const qreal scale = w.devicePixelRatioF();
+    auto edge = [scale](int logical, double (*round)(double)) {
+        return static_cast<int32_t>(round(logical * scale));
+    };
+    return {edge(r.left(), std::floor), edge(r.top(), std::floor),
+            edge(r.left() + r.width(), std::ceil), edge(r.top() + r.height(), std::ceil)};
+}
+
 } // namespace
 
 TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
@@ -87,9 +103,14 @@ TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
     btnExit = makeButton(client, QStringLiteral("&EXIT"), {283 + wider, 358, 117, 29}, false);
     btnStart = makeButton(client, QStringLiteral("&START"), {10, 358, 117, 29}, true);
     btnStop = makeButton(client, QStringLiteral("S&TOP"), {146 + wider / 2, 358, 117, 29}, true);
-    setTabOrder(frmDefine, btnExit);
+    // The buttons follow the panel's last control in the tab order (they are
+    // made after it): from the frame itself, as after "Start to capture
+    // color", Tab goes into the panel, not to EXIT.
     setTabOrder(btnExit, btnStart);
     setTabOrder(btnStart, btnStop);
+    // Wherever the focus is, the control shows its focus frame, not only
+    // after a Tab (Qt forgets the mark that asks for it on the way).
+    connect(qApp, &QApplication::focusChanged, this, guarded(this, &TMForm::ShowFocusFrame));
 
     connect(btnStop, &QPushButton::clicked, this, guarded(this, &TMForm::btnStopClick));
     connect(btnExit, &QPushButton::clicked, this, guarded(this, &TMForm::btnExitClick));
@@ -115,10 +136,45 @@ void TMForm::InitForm() {
     RegisterHotKeys();
     new TKeyPreview(this, guarded(this, &TMForm::KeyPress));
     connect(btnStart, &QPushButton::clicked, this, guarded(this, &TMForm::StartClick));
+    FocusFirstControl();
+}
+
+void TMForm::ShowFocusFrame(QWidget*, QWidget* now) {
+    if (now && now->window() == this)
+        setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// The focus starts on the panel's first control that takes it, not on EXIT
+// (a first Space or Enter would end the program).
+void TMForm::FocusFirstControl() {
+    for (QWidget* w = frmDefine->nextInFocusChain(); w != frmDefine; w = w->nextInFocusChain())
+        if (frmDefine->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void TMForm::SetCaption(const QString& text) {
     setWindowTitle(text);
+    // "  running..", "   times:12"; nothing when idle.
+    ShowRunInTray(text.startsWith(kIdleCaption) ? text.mid(kIdleCaption.size()) : QString());
+}
+
+// Every window of ours that shows (this one, the scope overlay, the frozen
+// picture, About, a message, the tray icon), frame included.
+std::vector<ScreenRect> TMForm::OwnWindows() const {
+    // A Wayland client does not know where its windows are, except those
+    // that fill the screen (the frozen pictures).
+    const bool placesKnown = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    std::vector<ScreenRect> shown;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized())
+            continue;
+        if (!placesKnown && !w->isFullScreen() && w->geometry() != w->screen()->geometry())
+            continue;
+        shown.push_back(screenRectOf(*w));
+    }
+    return shown;
 }
 
 void TMForm::StartClick() {
@@ -141,9 +197,7 @@ bool TMForm::PanelAccepted() {
     const PanelProblem problem = CheckPanel(*frmDefine);
     if (!problem.box)
         return true;
-    ShowRestored();
-    raise();
-    activateWindow();
+    BringToFront();
     problem.box->setFocus();
     problem.box->selectAll();
     if (panelMessage_)
@@ -163,9 +217,10 @@ void TMForm::btnStopClick() {
     btnStop->setEnabled(false);
     frmDefine->plMain->setEnabled(true);
     LockRadioButtons(this, false);
-    ShowRestored(); // a minimised window is restored
-    raise();
-    activateWindow();
+    // A minimised window is restored; while the scope is drawn, the overlay
+    // brings the window back when it closes.
+    if (!frmDefine->CapturingScope())
+        BringToFront();
     SetCaption(kIdleCaption);
 }
 
@@ -184,7 +239,9 @@ void TMForm::WMHotKey(uint32_t modifiers, uint32_t vk) {
 }
 
 bool TMForm::HotKeyStart() {
-    if (!FCtrl || FCtrl->FRunning)
+    // While the scope is drawn the frozen picture covers the screen: a run
+    // would only find the picture.
+    if (!FCtrl || FCtrl->FRunning || frmDefine->CapturingScope())
         return false;
     StartClick();
     return true;
@@ -248,10 +305,18 @@ void TMForm::frmDefinecbHKStartChange() {
     RegisterHotKeys();
 }
 
-// The window's key preview. A button's letter is a command where the focus
-// takes no characters (and Enter presses a focused button); commands never
-// reach the frame. Every other character ends a colour pick-up first.
+// The window's key preview. During a colour pick-up a character only ends
+// it. Otherwise a button's letter is a command where the focus takes no
+// characters (and Enter presses a focused button).
 void TMForm::KeyPress(QObject* sender, QChar& key) {
+    // The key that takes the colour does nothing else: an edit box with the
+    // focus gets its character, a button never its command.
+    if (frmDefine->CaptureColor()) {
+        frmDefine->FrameKeyPress(sender, key);
+        if (!takesCharacters(focusWidget()))
+            key = QChar();
+        return;
+    }
     QPushButton* command = CommandButtonFor(key);
     if (command) {
         key = QChar();

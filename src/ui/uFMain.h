@@ -52,6 +52,7 @@ public:
     void frmDefinecbHKStartChange();
 
     void SetCaption(const QString& text) override;
+    std::vector<ScreenRect> OwnWindows() const override;
     // The message of the last START refused for a bad box; null if none.
     QMessageBox* PanelMessage() const { return panelMessage_; }
     // What the window says about the desktop's session (the portal's consent).
@@ -64,6 +65,8 @@ protected:
 
 private:
     void InitForm();
+    void FocusFirstControl();
+    void ShowFocusFrame(QWidget* before, QWidget* now);
     void FormClose();
     // The desktop's hotkey message; the id is not needed, the key says it all.
     void HotKeyPressed(int32_t id, uint32_t modifiers, uint32_t vk);

@@ -13,7 +13,9 @@
 #include "uCopy.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -35,9 +37,14 @@ TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTi
     for (const auto& [spinner, edit] : spinners)
         spinner->setAssociate(edit);
     NameFrameControls(*this);
+    // A pasted text goes in only when it is all digits, as typed ones would.
+    auto* digitsOnly =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     for (QLineEdit* edit : {edSimilar, edStopTimes, edColorL, edColorR, edColorT, edColorB,
-                            edIntHour, edIntMinute, edIntSecond, edIntTen})
+                            edIntHour, edIntMinute, edIntSecond, edIntTen}) {
         edit->installEventFilter(this);
+        edit->setValidator(digitsOnly);
+    }
 
     // Every number shows whole up to its length limit (the count and the
     // similarity, which have none, up to their spinners' largest values), in
@@ -64,11 +71,24 @@ void TfrmDefine::edPXKeyPress(QObject*, QChar& Key) {
     Key = QChar();
 }
 
+namespace {
+// Shortcuts that edit a box without typing into it; the filter lets them by.
+bool isEditingShortcut(const QKeyEvent& key) {
+    for (const auto command : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Paste,
+                               QKeySequence::Undo, QKeySequence::Redo})
+        if (key.matches(command))
+            return true;
+    return false;
+}
+} // namespace
+
 bool TfrmDefine::eventFilter(QObject* watched, QEvent* event) {
     // Installed on the ten numeric edit boxes only. A key press that carries
     // several characters at once is dropped whole when any of them is. Keys
-    // that type nothing (Tab, Delete) go on to the focus handling and the box.
-    if (event->type() == QEvent::KeyPress && !TypesNoCharacter(*static_cast<QKeyEvent*>(event))) {
+    // that type nothing (Tab, Delete) and the editing shortcuts go on to the
+    // focus handling and the box.
+    if (event->type() == QEvent::KeyPress && !TypesNoCharacter(*static_cast<QKeyEvent*>(event)) &&
+        !isEditingShortcut(*static_cast<QKeyEvent*>(event))) {
         for (QChar key : static_cast<QKeyEvent*>(event)->text()) {
             edPXKeyPress(watched, key);
             if (key.isNull())
@@ -176,7 +196,10 @@ void TfrmDefine::FrameKeyPress(QObject*, QChar&) {
 void TfrmDefine::Button1Click() {
     QPointer<TfrmDefine> self(this);
     QPointer<QWidget> mainWindow(window());
-    const auto showAgain = qScopeGuard([mainWindow] {
+    capturingScope_ = true;
+    const auto showAgain = qScopeGuard([self, mainWindow] {
+        if (self)
+            self->capturingScope_ = false;
         if (mainWindow)
             mainWindow->show();
     });

@@ -54,6 +54,8 @@ public:
     // a snapshot of the screen (TfmCopy) and writes its corners into
     // edColorL/T/R/B; the main window comes back in every case.
     void Button1Click();
+    // Whether the scope overlay is up.
+    bool CapturingScope() const { return capturingScope_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +65,7 @@ private:
     void PickOnFrozenPicture();
 
     bool FCaptureColor = false;
+    bool capturingScope_ = false;
     QPointer<TfmPick> frozenPick_;
 };
 

@@ -1,5 +1,8 @@
 #include "E2eHarness.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -121,6 +124,44 @@ int countError(Display*, XErrorEvent*) {
     return 0;
 }
 } // namespace
+
+namespace {
+
+// The children of `w`, bottom first.
+std::vector<Window> childrenOf(Display* display, Window w, Window& parent) {
+    Window root = 0, *children = nullptr;
+    unsigned int count = 0;
+    parent = 0;
+    if (!XQueryTree(display, w, &root, &parent, &children, &count))
+        return {};
+    std::vector<Window> list(children, children + count);
+    if (children)
+        XFree(children);
+    return list;
+}
+
+// The child of the root that holds w.
+Window frameOf(Display* display, Window w) {
+    const Window root = DefaultRootWindow(display);
+    for (Window parent = 0; w && w != root; w = parent) {
+        childrenOf(display, w, parent);
+        if (parent == root)
+            return w;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool XClient::above(Window a, Window b) const {
+    Window parent = 0;
+    const std::vector<Window> stack = childrenOf(display_, DefaultRootWindow(display_), parent);
+    const auto at = [&](Window w) {
+        return std::find(stack.begin(), stack.end(), frameOf(display_, w)) - stack.begin();
+    };
+    const Window fa = frameOf(display_, a), fb = frameOf(display_, b);
+    return fa && fb && fa != fb && at(a) > at(b);
+}
 
 bool XClient::canGrabCtrlKey(unsigned long keysym) const {
     const KeyCode key = XKeysymToKeycode(display_, keysym);

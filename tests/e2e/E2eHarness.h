@@ -79,6 +79,9 @@ public:
     // The ICCCM state the window manager gave the window: 1 normal, 3 iconic,
     // 0 withdrawn or never managed.
     long wmState(Window w) const;
+    // Whether window a shows above window b: their frames (the children of
+    // the root that hold them) in the root's stacking order.
+    bool above(Window a, Window b) const;
     // Whether this client may grab Ctrl+`keysym` on the root window in every
     // lock variant, as any program could once no other client holds it.
     bool canGrabCtrlKey(unsigned long keysym) const;

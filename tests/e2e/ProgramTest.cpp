@@ -39,6 +39,7 @@ const QPoint stopTillRepeat{218, 166};
 const QPoint stopTimes{332, 166};
 const QPoint start{68, 390};
 const QPoint exit{341, 390};
+const QPoint aboutMenu{20, 10};
 } // namespace at
 
 // The window manager and the tray host, once for every test.
@@ -115,15 +116,16 @@ protected:
     }
 
     // Picks the target's colour with the colour pick-up and ends it with a key.
-    void pickTargetColour() {
+    void pickTargetColour() { pickColour(kTargetAt + QPoint(30, 20), kTargetColour); }
+    void pickColour(QPoint where, uint32_t colour) {
         clickAt(control(at::captureColour));
-        moveTo(kTargetAt + QPoint(30, 20));
-        ASSERT_TRUE(waitFor([&] { return x_.pixel(control(at::colourSwatch)) == kTargetColour; }))
+        moveTo(where);
+        ASSERT_TRUE(waitFor([&] { return x_.pixel(control(at::colourSwatch)) == colour; }))
             << "the swatch does not follow the pointer";
         key({"a"});
         moveTo({600, 700}); // black screen: a pick-up still running would show it
         settle(300);
-        ASSERT_EQ(x_.pixel(control(at::colourSwatch)), kTargetColour)
+        ASSERT_EQ(x_.pixel(control(at::colourSwatch)), colour)
             << "the pick-up did not end with the key";
     }
 
@@ -141,8 +143,19 @@ protected:
             events << "press" + where << "release" + where;
         return events;
     }
-    qsizetype presses() {
-        const QStringList events = clicks();
+    // Where the tray host shows our icon, once it holds it.
+    bool trayIcon(QPoint& icon) {
+        return waitFor([&] {
+            const Window tray = xdotool({"search", "--onlyvisible", "--class", "trayer"})
+                                    .section('\n', 0, 0)
+                                    .toULong();
+            const QSize size = tray ? x_.size(tray) : QSize();
+            icon = x_.rootPos(tray) + QPoint(size.width() / 2, size.height() / 2);
+            return size.width() >= 16;
+        });
+    }
+    qsizetype presses() { return pressesIn(clicks()); }
+    static qsizetype pressesIn(const QStringList& events) {
         return std::count_if(events.begin(), events.end(),
                              [](const QString& e) { return e.startsWith("press "); });
     }
@@ -203,13 +216,7 @@ TEST_F(ProgramTest, ClickLimitEndsTheRunByItself) {
 TEST_F(ProgramTest, TrayIconShowsAndHidesTheWindow) {
     // The tray host sizes itself to its icons: wait until it holds ours.
     QPoint icon;
-    ASSERT_TRUE(waitFor([&] {
-        const Window tray =
-            xdotool({"search", "--onlyvisible", "--class", "trayer"}).section('\n', 0, 0).toULong();
-        const QSize size = tray ? x_.size(tray) : QSize();
-        icon = x_.rootPos(tray) + QPoint(size.width() / 2, size.height() / 2);
-        return size.width() >= 16;
-    })) << "no tray icon";
+    ASSERT_TRUE(trayIcon(icon)) << "no tray icon";
 
     clickAt(icon);
     ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the first click did not hide";
@@ -217,6 +224,106 @@ TEST_F(ProgramTest, TrayIconShowsAndHidesTheWindow) {
     clickAt(icon);
     ASSERT_TRUE(waitFor([&] { return visible(); })) << "the second click did not show";
     EXPECT_EQ(title(), kIdleTitle);
+}
+
+// The window shown from the tray during a run: its colour swatch shows the
+// run's colour above the only other place of it, yet every click goes to
+// that place and the count in the title is the count of its clicks.
+TEST_F(ProgramTest, ARunWithTheWindowShownNeverClicksIt) {
+    constexpr uint32_t kLateColour = 0x2AB45F;
+    const QPoint lateAt{900, 700}; // below the main window in every row
+    Child late(TARGET_WINDOW_EXE, {QString::number(lateAt.x()), QString::number(lateAt.y()), "60",
+                                   "40", QString::number(kLateColour, 16)});
+    ASSERT_TRUE(waitFor([&] { return late.lines().contains("ready"); }));
+    ASSERT_GT(lateAt.y(), x_.rootPos(main_).y() + x_.size(main_).height());
+    ASSERT_NO_FATAL_FAILURE(pickColour(lateAt + QPoint(30, 20), kLateColour));
+    ASSERT_NO_FATAL_FAILURE(setBox(at::seconds, "1"));
+    QPoint icon;
+    ASSERT_TRUE(trayIcon(icon)) << "no tray icon";
+
+    key({"ctrl+F2"});
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    clickAt(icon);
+    ASSERT_TRUE(waitFor([&] { return visible(); })) << "the tray did not show the window";
+    ASSERT_TRUE(waitFor([&] { return x_.pixel(control(at::colourSwatch)) == kLateColour; }));
+    auto lateClicks = [&] {
+        QStringList events = late.lines();
+        events.removeAll("ready");
+        return events;
+    };
+    ASSERT_TRUE(waitFor([&] { return pressesIn(lateClicks()) >= 3; }, 15000))
+        << title() << "\n"
+        << lateClicks().join(QChar(u'\n'));
+    EXPECT_TRUE(waitFor([&] { return title() == timesTitle(pressesIn(lateClicks())); })) << title();
+    key({"ctrl+F3"});
+    ASSERT_TRUE(waitFor([&] { return title() == kIdleTitle; })) << title();
+    const QString where = QStringLiteral(" 1 %1 %2").arg(lateAt.x()).arg(lateAt.y());
+    for (const QString& e : lateClicks())
+        EXPECT_TRUE(e.endsWith(where)) << e;
+    EXPECT_EQ(presses(), 0); // the other target's colour was not the run's
+}
+
+// About open, a run started and stopped by the hotkeys: the main window
+// comes back under About, never over it, and the tray icon toggles the main
+// window all the while.
+TEST_F(ProgramTest, AboutStaysInFrontThroughARunAndTheTrayWorks) {
+    QPoint icon;
+    ASSERT_TRUE(trayIcon(icon)) << "no tray icon";
+    clickAt(control(at::aboutMenu));
+    Window about = 0;
+    ASSERT_TRUE(waitFor([&] {
+        about = xdotool({"search", "--onlyvisible", "--name", "^About $"})
+                    .section('\n', 0, 0)
+                    .toULong();
+        return about != 0;
+    })) << "About did not open";
+
+    key({"ctrl+F2"});
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    key({"ctrl+F3"});
+    ASSERT_TRUE(waitFor([&] { return visible(); })) << "the window did not come back";
+    settle(500);
+    EXPECT_TRUE(x_.above(about, main_)) << "About is behind the main window";
+
+    clickAt(icon);
+    EXPECT_TRUE(waitFor([&] { return !visible(); })) << "the tray did nothing with About open";
+    settle(600);
+    clickAt(icon);
+    EXPECT_TRUE(waitFor([&] { return visible(); })) << "the tray did not show the window";
+    settle(500);
+    EXPECT_TRUE(x_.above(about, main_)) << "About is behind the main window";
+}
+
+// Started again on the same session bus, the program brings the running
+// one's window back, says so and exits, with no window of its own.
+TEST_F(ProgramTest, ASecondStartRaisesTheFirstAndExits) {
+    Child bus("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(waitFor([&] { return !bus.lines().isEmpty(); })) << "no session bus";
+    QTemporaryDir runtime;
+    QProcessEnvironment env = ProgramEnvironment(runtime.path());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.lines().first());
+    Child first(HUETAP_EXE, {}, env);
+    Window window = 0;
+    auto shown = [&] {
+        return xdotool({"search", "--all", "--onlyvisible", "--pid",
+                        QString::number(first.process().processId()), "--name", kMainWindowName})
+            .section('\n', 0, 0)
+            .toULong();
+    };
+    ASSERT_TRUE(waitFor([&] { return (window = shown()) != 0; })) << "the first did not show";
+    settle(500); // its bus name is taken after the window shows
+    xdotool({"windowminimize", QString::number(window)});
+    ASSERT_TRUE(waitFor([&] { return shown() == 0; })) << "the first did not hide";
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(HUETAP_EXE, {});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "the second instance did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+    EXPECT_TRUE(waitFor([&] { return shown() == window; })) << "the first was not raised";
+    EXPECT_TRUE(first.running());
 }
 
 TEST_F(ProgramTest, ExitEndsTheProgramAndReleasesTheHotKeys) {

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 
 namespace huetap {
 namespace {
@@ -110,6 +111,23 @@ TEST_F(RemoteTest, SecondInstanceIsRefusedAndTakesNothing) {
     caller.releaseName();
     publish(); // free again: this one gets it
     EXPECT_TRUE(caller.nameHasOwner());
+}
+
+// Started again, the program asks the running one to come to the front:
+// a hidden window shows, a run goes on, and without an instance on the bus
+// the new one starts as usual.
+TEST_F(RemoteTest, ASecondStartRaisesTheRunningInstance) {
+    EXPECT_FALSE(raiseRunningInstance()); // nobody holds the name
+    publish();
+    form->btnStart->click(); // hides the window; the run goes on
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_TRUE(raiseRunningInstance());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->btnStart->isEnabled()); // still running
+    EXPECT_TRUE(form->FCtrl->FTimer && timer().Enabled());
+    form->WMTrayNotify(QSystemTrayIcon::Trigger); // hidden again
+    EXPECT_TRUE(raiseRunningInstance());
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(RemoteTest, UnknownMethodIsAnErrorAndChangesNothing) {

@@ -229,11 +229,23 @@ TEST_F(X11Overlay, DragGivesThePressAndReleasePointsInScreenPixels) {
                 if (x + 40 != overlay.FCrossX && y + 40 != overlay.FCrossY)
                     wrong += (picture.pixel(x + 40, y + 40) & 0xFFFFFF) != pattern.expected(x, y);
         EXPECT_EQ(wrong, 0);
-        // Esc first: it must not close the overlay.
-        Xdotool("key Escape mousemove 100 120 mousedown 1 mousemove 300 250 "
-                "mouseup 1");
+        Xdotool("mousemove 100 120 mousedown 1 mousemove 300 250 mouseup 1");
     });
     EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
+}
+
+// The window manager does not manage the overlay, yet the keyboard reaches
+// it: Esc leaves it, also in the middle of a drag, and the scope stays.
+TEST_F(X11Overlay, EscLeavesTheOverlayAndKeepsTheScope) {
+    for (const char* keys : {"mousemove 100 120 key Escape",
+                             "mousemove 100 120 mousedown 1 mousemove 300 250 key Escape "
+                             "mouseup 1"}) {
+        SCOPED_TRACE(keys);
+        for (QLineEdit* e : {frame->edColorL, frame->edColorT, frame->edColorR, frame->edColorB})
+            e->setText("7");
+        Capture([&](TfmCopy&) { Xdotool(keys); });
+        EXPECT_EQ(Edges(), QStringList({"7", "7", "7", "7"}));
+    }
 }
 
 // A second button pressed during the drag ends it; the overlay must still

@@ -395,3 +395,110 @@ TEST_F(FrontEnds, AScopeBeyondAShrunkScreenFindsNothing) {
 
 } // namespace
 } // namespace huetap
+
+namespace huetap {
+namespace {
+
+// Pixels of the program's own windows are never an answer: the first match
+// outside them, in the same row order as the rest of the screen, is.
+struct SkipCase {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> at; // red pixels
+    std::vector<ScreenRect> skip;
+    int32_t left, top, right, bottom, similarity;
+    ScreenPoint want;
+};
+
+class SkippedWindows : public FrontEnds, public testing::WithParamInterface<SkipCase> {};
+
+TEST_P(SkippedWindows, FirstPixelOutsideThem) {
+    const SkipCase c = GetParam();
+    for (auto [x, y] : c.at)
+        screen->setPixel(x, y, 0x0000FF);
+    for (const Path& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        screen->lendPixels(path.lends, path.rowPadding);
+        ScreenPoint p{7, 7};
+        FindColorPoint("clRed", c.left, c.top, c.right, c.bottom, c.similarity, p, c.skip);
+        EXPECT_EQ(p, c.want) << p.x << "," << p.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SkippedWindows,
+                         testing::Values(SkipCase{.name = "later_in_the_same_row",
+                                                  .at = {{10, 5}, {300, 5}, {0, 6}},
+                                                  .skip = {{0, 0, 100, 100}},
+                                                  .left = 0,
+                                                  .top = 0,
+                                                  .right = 1920,
+                                                  .bottom = 1080,
+                                                  .similarity = 100,
+                                                  .want = {300, 5}},
+                                         SkipCase{.name = "rows_below_the_window",
+                                                  .at = {{10, 5}, {20, 50}, {5, 100}},
+                                                  .skip = {{0, 0, 100, 100}},
+                                                  .left = 0,
+                                                  .top = 0,
+                                                  .right = 1920,
+                                                  .bottom = 1080,
+                                                  .similarity = 100,
+                                                  .want = {5, 100}},
+                                         SkipCase{.name = "left_of_the_window_keeps_its_order",
+                                                  .at = {{500, 20}, {50, 30}},
+                                                  .skip = {{400, 0, 600, 100}},
+                                                  .left = 0,
+                                                  .top = 0,
+                                                  .right = 1920,
+                                                  .bottom = 1080,
+                                                  .similarity = 100,
+                                                  .want = {50, 30}},
+                                         SkipCase{.name = "two_windows_side_by_side",
+                                                  .at = {{10, 5}, {150, 5}, {250, 5}},
+                                                  .skip = {{0, 0, 100, 100}, {100, 0, 200, 50}},
+                                                  .left = 0,
+                                                  .top = 0,
+                                                  .right = 1920,
+                                                  .bottom = 1080,
+                                                  .similarity = 100,
+                                                  .want = {250, 5}},
+                                         SkipCase{.name = "window_to_the_right_edge",
+                                                  .at = {{1900, 5}, {3, 6}},
+                                                  .skip = {{1800, 0, 1920, 10}},
+                                                  .left = 0,
+                                                  .top = 0,
+                                                  .right = 1920,
+                                                  .bottom = 1080,
+                                                  .similarity = 100,
+                                                  .want = {3, 6}},
+                                         SkipCase{.name = "in_a_scope",
+                                                  .at = {{210, 110}, {205, 140}},
+                                                  .skip = {{200, 100, 250, 130}},
+                                                  .left = 200,
+                                                  .top = 100,
+                                                  .right = 400,
+                                                  .bottom = 300,
+                                                  .similarity = 100,
+                                                  .want = {205, 140}},
+                                         SkipCase{
+                                             .name = "everything_matches_a_whole_screen_window",
+                                             .at = {},
+                                             .skip = {{0, 0, 1920, 1080}},
+                                             .left = 0,
+                                             .top = 0,
+                                             .right = 1920,
+                                             .bottom = 1080,
+                                             .similarity = 0,
+                                             .want = {-1, -1}},
+                                         SkipCase{.name = "everything_matches_beside_the_window",
+                                                  .at = {},
+                                                  .skip = {{0, 0, 30, 20}},
+                                                  .left = 0,
+                                                  .top = 0,
+                                                  .right = 1920,
+                                                  .bottom = 1080,
+                                                  .similarity = 0,
+                                                  .want = {30, 0}}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace huetap

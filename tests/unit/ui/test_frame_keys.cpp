@@ -3,6 +3,7 @@
 #include "FrameTestApp.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +114,45 @@ TEST_F(KeyFilter, ControlCharactersAreDropped) {
                         Qt::ControlModifier);
     EXPECT_EQ(frame->lblRanB->text(), ""); // unfiltered: cut as usual
 }
+
+// The editing shortcuts work in the filtered boxes; a pasted text that is
+// not all digits is refused as typed text would be.
+class EditingShortcuts : public FrameTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EditingShortcuts, SelectCopyPasteUndo) {
+    QLineEdit* box = frame->findChild<QLineEdit*>(GetParam());
+    ASSERT_NE(box, nullptr);
+    frame->show();
+    box->setFocus();
+    box->setText("1");
+    box->end(false);
+    auto press = [&](Qt::Key key, QChar text) {
+        QTest::sendKeyEvent(QTest::Click, box, key, QString(text), Qt::ControlModifier);
+    };
+    press(Qt::Key_A, QChar(1));
+    EXPECT_EQ(box->selectedText(), "1");
+    press(Qt::Key_C, QChar(3));
+    EXPECT_EQ(QApplication::clipboard()->text(), "1");
+    QApplication::clipboard()->setText("7");
+    press(Qt::Key_V, QChar(0x16));
+    EXPECT_EQ(box->text(), "7");
+    press(Qt::Key_Z, QChar(0x1A));
+    EXPECT_EQ(box->text(), "1");
+    box->end(false);
+    for (const char* refused : {"a", "b2", " 3", "-4", "+5"}) {
+        QApplication::clipboard()->setText(refused);
+        press(Qt::Key_V, QChar(0x16));
+        EXPECT_EQ(box->text(), "1") << refused;
+        box->paste(); // the context menu's way
+        EXPECT_EQ(box->text(), "1") << refused;
+    }
+    frame->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, EditingShortcuts,
+                         ::testing::Values("edSimilar", "edStopTimes", "edColorL", "edColorR",
+                                           "edColorT", "edColorB", "edIntHour", "edIntMinute",
+                                           "edIntSecond", "edIntTen"));
 
 TEST_F(KeyFilter, LengthLimitsStopTyping) {
     frame->edIntTen->clear();

@@ -7,6 +7,7 @@
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
 #include "search/IntText.h"
+#include "ui/AppIcon.h"
 #include "ui/TUpDown.h"
 #include "ui/uFRMDefine.h"
 #include "ui/uMain2.h"
@@ -20,10 +21,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace huetap;
@@ -33,6 +37,9 @@ namespace {
 const QString kIdle = "Huetap 2.6.4";
 const QString kRunning = "Huetap 2.6.4  running..";
 constexpr uint32_t kF2 = kKeyF1 + 1, kF3 = kKeyF1 + 2, kF5 = kKeyF1 + 4;
+
+// A window of ours that is up when something happens.
+enum class Up { Nothing, Overlay, Dialog };
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -63,6 +70,26 @@ protected:
         EXPECT_FALSE(frame->plMain->isEnabled());
         for (auto* r : frame->findChildren<QRadioButton*>())
             EXPECT_FALSE(r->isEnabled());
+    }
+    // Runs `act` while the scope overlay or the About dialog is up (given to
+    // it), or at once with null; the overlay or dialog is closed after it.
+    void WhileUp(Up up, const std::function<void(QWidget*)>& act) {
+        if (up == Up::Nothing) {
+            act(nullptr);
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            EXPECT_NE(modal, nullptr);
+            if (!modal)
+                return;
+            act(modal);
+            modal->close();
+        });
+        if (up == Up::Overlay)
+            frame->Button1Click();
+        else
+            form->m1->trigger();
     }
     // Starts a run with a 1-second interval and lets it reach the click phase.
     void startClicking() {
@@ -115,6 +142,36 @@ TEST_F(MainFormTest, StartHidesAndRunsStopBringsTheWindowBack) {
     EXPECT_FALSE(timer().Enabled());
 }
 
+// The window shown from the tray during a run: the colour inside it (the
+// swatch, say) is not searched; the first one outside is clicked. Hidden
+// again, the window's place is searched as any other.
+TEST_F(MainFormTest, ARunNeverClicksTheProgramsOwnWindows) {
+    startClicking();
+    form->WMTrayNotify(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(form->isVisible());
+    const QRect window = form->frameGeometry() & QRect(0, 0, 800, 600);
+    const ScreenPoint inside{window.left() + 1, window.top() + 1};
+    const ScreenPoint after{window.right() + 5, window.top() + 1}; // the same row
+    ASSERT_LT(after.x, screen->screenWidth());
+    screen->setPixel(inside.x, inside.y, 0x000000);
+    screen->setPixel(window.center().x(), window.center().y(), 0x000000);
+    screen->setPixel(after.x, after.y, 0x000000);
+    timer().fire();
+    EXPECT_EQ(screen->cursor, after);
+    EXPECT_EQ(form->FCtrl->FCount, 1);
+
+    form->WMTrayNotify(QSystemTrayIcon::Trigger);
+    ASSERT_FALSE(form->isVisible());
+    timer().fire();
+    EXPECT_EQ(screen->cursor, inside);
+
+    // The scope overlay covers the screen: nothing of the screen is searched.
+    WhileUp(Up::Overlay, [&](QWidget*) {
+        timer().fire();
+        EXPECT_EQ(form->FCtrl->FCount, 2);
+    });
+}
+
 TEST_F(MainFormTest, ClickLimitEndsTheRunAndRestoresTheWindow) {
     screen->setPixel(1, 1, 0x000000);
     frame->rbStopClick->setChecked(true);
@@ -135,6 +192,7 @@ struct HotKeyRow {
     uint32_t modifiers, vk;
     Phase phase;
     bool runsAfter, visibleAfter;
+    Up up = Up::Nothing;
 };
 
 class HotKeyRules : public MainFormTest, public ::testing::WithParamInterface<HotKeyRow> {};
@@ -148,16 +206,29 @@ TEST_P(HotKeyRules, ActOnlyWhereTheyShould) {
         timer().advance(500);
     if (c.phase == Phase::Clicking)
         timer().fire();
-    form->WMHotKey(c.modifiers, c.vk);
-    const bool runs = form->FCtrl->FTimer && timer().Enabled();
-    EXPECT_EQ(runs, c.runsAfter);
-    EXPECT_EQ(form->isVisible(), c.visibleAfter);
-    if (c.phase == Phase::Waiting) { // restarted: a whole second to the next wait tick
-        EXPECT_EQ(timer().dueIn(), 1000);
-    }
-    if (c.phase == Phase::Clicking) {
-        EXPECT_EQ(form->FCtrl->FRunning, c.runsAfter);
-    }
+    bool checked = false;
+    WhileUp(c.up, [&](QWidget* up) {
+        form->WMHotKey(c.modifiers, c.vk);
+        QCoreApplication::processEvents();
+        checked = true;
+        const bool runs = form->FCtrl->FTimer && timer().Enabled();
+        EXPECT_EQ(runs, c.runsAfter);
+        EXPECT_EQ(form->isVisible(), c.visibleAfter);
+        if (c.phase == Phase::Waiting) { // restarted: a whole second to the next wait tick
+            EXPECT_EQ(timer().dueIn(), 1000);
+        }
+        if (c.phase == Phase::Clicking) {
+            EXPECT_EQ(form->FCtrl->FRunning, c.runsAfter);
+        }
+        if (up) { // never hidden behind the main window
+            EXPECT_TRUE(up->isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), up);
+            if (form->isVisible()) {
+                EXPECT_EQ(QApplication::activeWindow(), up);
+            }
+        }
+    });
+    EXPECT_TRUE(checked);
 }
 
 const HotKeyRow kHotKeyRows[] = {
@@ -203,6 +274,34 @@ const HotKeyRow kHotKeyRows[] = {
      .phase = Phase::Idle,
      .runsAfter = false,
      .visibleAfter = false},
+    {.name = "CtrlF2_with_the_overlay_up_does_nothing",
+     .modifiers = kModControl,
+     .vk = kF2,
+     .phase = Phase::Idle,
+     .runsAfter = false,
+     .visibleAfter = false,
+     .up = Up::Overlay},
+    {.name = "CtrlF3_with_the_overlay_up_stops_behind_it",
+     .modifiers = kModControl,
+     .vk = kF3,
+     .phase = Phase::Clicking,
+     .runsAfter = false,
+     .visibleAfter = false,
+     .up = Up::Overlay},
+    {.name = "CtrlF2_with_About_up_starts",
+     .modifiers = kModControl,
+     .vk = kF2,
+     .phase = Phase::Idle,
+     .runsAfter = true,
+     .visibleAfter = false,
+     .up = Up::Dialog},
+    {.name = "CtrlF3_with_About_up_shows_the_window_under_About",
+     .modifiers = kModControl,
+     .vk = kF3,
+     .phase = Phase::Clicking,
+     .runsAfter = false,
+     .visibleAfter = true,
+     .up = Up::Dialog},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, HotKeyRules, ::testing::ValuesIn(kHotKeyRows),
                          [](const auto& row) { return std::string(row.param.name); });
@@ -401,14 +500,173 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PanelBoxTest, ::testing::ValuesIn(kBoxRows),
 
 TEST_F(MainFormTest, UnusualButValidValuesStillStart) {
     frame->edIntHour->setText("99");
-    frame->edSimilar->setText("250");
-    frame->lblRanB->setText("-5");
+    frame->edSimilar->setText("060");
+    frame->lblRanB->setText("-5"); // the fixed interval is chosen: plays no part
+    frame->edColorR->setText("0"); // the whole screen is searched: plays no part
     form->btnStart->click();
     expectRunning();
-    EXPECT_EQ(form->FCtrl->FColorSimilar, 250);
+    EXPECT_EQ(form->FCtrl->FColorSimilar, 60);
     EXPECT_EQ(form->FCtrl->FRandMin, -500);
     EXPECT_EQ(form->PanelMessage(), nullptr);
 }
+
+// Values that can never click, or click anything, refuse START in view and
+// say why, naming the box; where the setting plays no part they pass.
+struct ValueRow {
+    const char* name;
+    const char* box; // object name
+    const char* text;
+    void (*choose)(TfrmDefine&); // the radio buttons that make the value count
+    const char* message;         // null: START goes ahead
+};
+
+void partScreen(TfrmDefine& f) {
+    f.rbPart->setChecked(true);
+}
+void randomInterval(TfrmDefine& f) {
+    f.rbRandInt->setChecked(true);
+}
+void randomFromZero(TfrmDefine& f) {
+    f.rbRandInt->setChecked(true);
+    f.lblRanB->setText("0");
+}
+void stopAfterClicks(TfrmDefine& f) {
+    f.rbStopClick->setChecked(true);
+}
+void nothing(TfrmDefine&) {}
+
+const ValueRow kValueRows[] = {
+    {.name = "right_left_of_left",
+     .box = "edColorR",
+     .text = "0",
+     .choose = partScreen,
+     .message = "Cannot start: Right edge (R) of the search scope holds \"0\"; it needs a number "
+                "greater than the left edge, 0, or the scope holds no pixel."},
+    {.name = "bottom_above_top",
+     .box = "edColorB",
+     .text = "0",
+     .choose = partScreen,
+     .message = "Cannot start: Bottom edge (B) of the search scope holds \"0\"; it needs a "
+                "number greater than the top edge, 0, or the scope holds no pixel."},
+    {.name = "right_left_of_left_full_screen",
+     .box = "edColorR",
+     .text = "0",
+     .choose = nothing,
+     .message = nullptr},
+    {.name = "no_fixed_interval",
+     .box = "edIntSecond",
+     .text = "0",
+     .choose = nothing,
+     .message = "Cannot start: Seconds of the fixed interval holds \"0\"; it needs more than 0 "
+                "when the hours, minutes and tenths are 0, or the clicks come without a pause."},
+    {.name = "a_tenth_is_an_interval",
+     .box = "edIntSecond",
+     .text = "00",
+     .choose = [](TfrmDefine& f) { f.edIntTen->setText("1"); },
+     .message = nullptr},
+    {.name = "random_both_zero",
+     .box = "lblRanE",
+     .text = "0",
+     .choose = randomFromZero,
+     .message = "Cannot start: Upper bound (seconds) of the random interval holds \"0\"; it "
+                "needs more than 0 when the lower bound is 0, or the clicks come without a "
+                "pause."},
+    {.name = "random_lower_negative",
+     .box = "lblRanB",
+     .text = "-5",
+     .choose = randomInterval,
+     .message = "Cannot start: Lower bound (1/10 S) of the random interval holds \"-5\"; it "
+                "needs a whole number from 0 to 999."},
+    {.name = "random_upper_negative",
+     .box = "lblRanE",
+     .text = "-5",
+     .choose = randomFromZero,
+     .message = "Cannot start: Upper bound (seconds) of the random interval holds \"-5\"; it "
+                "needs a whole number from 0 to 999."},
+    {.name = "random_lower_above_upper",
+     .box = "lblRanB",
+     .text = "999",
+     .choose = randomInterval,
+     .message = "Cannot start: Lower bound (1/10 S) of the random interval holds \"999\"; it "
+                "needs at most 50 tenths, the upper bound of 5 seconds."},
+    {.name = "random_lower_equal_upper",
+     .box = "lblRanB",
+     .text = "50",
+     .choose = randomInterval,
+     .message = nullptr},
+    {.name = "similarity_59",
+     .box = "edSimilar",
+     .text = "59",
+     .choose = nothing,
+     .message = "Cannot start: Color similarity holds \"59\"; it needs a whole number from 60 "
+                "to 100."},
+    {.name = "similarity_0",
+     .box = "edSimilar",
+     .text = "0",
+     .choose = nothing,
+     .message = "Cannot start: Color similarity holds \"0\"; it needs a whole number from 60 "
+                "to 100."},
+    {.name = "similarity_250",
+     .box = "edSimilar",
+     .text = "250",
+     .choose = nothing,
+     .message = "Cannot start: Color similarity holds \"250\"; it needs a whole number from 60 "
+                "to 100."},
+    {.name = "similarity_60",
+     .box = "edSimilar",
+     .text = "60",
+     .choose = nothing,
+     .message = nullptr},
+    {.name = "no_clicks_to_stop_after",
+     .box = "edStopTimes",
+     .text = "0",
+     .choose = stopAfterClicks,
+     .message = "Cannot start: Number of clicks to stop after holds \"0\"; it needs a whole "
+                "number from 1 to 99999."},
+    {.name = "no_clicks_when_stopped_by_command",
+     .box = "edStopTimes",
+     .text = "0",
+     .choose = nothing,
+     .message = nullptr},
+    {.name = "empty_count_speaks_of_its_range",
+     .box = "edStopTimes",
+     .text = "",
+     .choose = nothing,
+     .message = "Cannot start: Number of clicks to stop after is empty; it needs a whole number "
+                "from 1 to 99999."},
+    {.name = "empty_hours_speak_of_their_range",
+     .box = "edIntHour",
+     .text = "",
+     .choose = nothing,
+     .message = "Cannot start: Hours of the fixed interval is empty; it needs a whole number from "
+                "0 to 99."},
+};
+
+class StartValues : public MainFormTest, public ::testing::WithParamInterface<ValueRow> {};
+
+TEST_P(StartValues, RefuseWhatCanNeverClick) {
+    const ValueRow& c = GetParam();
+    QLineEdit* box = frame->findChild<QLineEdit*>(c.box);
+    ASSERT_NE(box, nullptr);
+    c.choose(*frame);
+    box->setText(c.text);
+    form->hide();
+    form->WMHotKey(kModControl, kF2);
+    if (!c.message) {
+        expectRunning();
+        EXPECT_EQ(form->PanelMessage(), nullptr);
+        return;
+    }
+    EXPECT_TRUE(form->isVisible());
+    expectIdle();
+    EXPECT_EQ(form->FCtrl->FTimer, nullptr);
+    EXPECT_EQ(form->focusWidget(), box);
+    ASSERT_NE(form->PanelMessage(), nullptr);
+    EXPECT_EQ(form->PanelMessage()->text(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StartValues, ::testing::ValuesIn(kValueRows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainFormTest, CloseReleasesHotKeysAndStopsThePickUp) {
     frame->btnCaptureColor->click();
@@ -470,6 +728,211 @@ TEST_F(MainFormTest, ButtonLettersPressEnabledButtonsWhereTheFocusTakesNoText) {
     QTest::keyClick(form->btnExit, Qt::Key_S);
     EXPECT_FALSE(form->btnStart->isEnabled());
     EXPECT_EQ(form->windowTitle(), kRunning);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormTest, FocusStartsOnThePanelAndAlwaysShowsItsFrame) {
+    form->activateWindow();
+    QCoreApplication::processEvents();
+    QWidget* first = form->focusWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(frame->isAncestorOf(first)) << first->objectName().toStdString();
+    EXPECT_NE(first, form->btnExit);
+
+    // The focused button looks different from the same button without it.
+    form->btnExit->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(form->btnExit->hasFocus());
+    const QImage focused = form->btnExit->grab().toImage();
+    frame->btnCaptureColor->setFocus(Qt::OtherFocusReason);
+    const QImage unfocused = form->btnExit->grab().toImage();
+    EXPECT_NE(focused, unfocused) << "no focus frame on EXIT";
+
+    // From the frame itself (as after "Start to capture color"), Tab goes
+    // into the panel, not to EXIT.
+    frame->btnCaptureColor->click();
+    ASSERT_EQ(QApplication::focusWidget(), frame);
+    QTest::keyClick(frame, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(frame->isAncestorOf(next)) << next->objectName().toStdString();
+}
+
+// The key that takes the colour ends the pick-up and does nothing else: it
+// is no button's letter then, wherever the focus is.
+struct PickKeyRow {
+    const char* name;
+    Qt::Key key;
+    QWidget* (*focus)(TMainForm&); // null: the frame itself, as the pick-up leaves it
+};
+
+class PickUpKey : public MainFormTest, public ::testing::WithParamInterface<PickKeyRow> {};
+
+TEST_P(PickUpKey, OnlyTakesTheColour) {
+    const PickKeyRow& c = GetParam();
+    form->activateWindow();
+    frame->btnCaptureColor->click();
+    QWidget* target = c.focus ? c.focus(*form) : frame;
+    target->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(target, c.key, {}, 0);
+    EXPECT_FALSE(frame->CaptureColor());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->btnStart->isEnabled());
+    ASSERT_NE(form->FCtrl, nullptr); // not closed
+    EXPECT_EQ(form->FCtrl->FTimer, nullptr);
+    EXPECT_EQ(screen->hotKeys.size(), 2u);
+}
+
+const PickKeyRow kPickKeyRows[] = {
+    {.name = "e_on_the_frame", .key = Qt::Key_E, .focus = nullptr},
+    {.name = "s_on_the_frame", .key = Qt::Key_S, .focus = nullptr},
+    {.name = "e_on_START",
+     .key = Qt::Key_E,
+     .focus = [](TMainForm& f) -> QWidget* { return f.btnStart; }},
+    {.name = "s_on_EXIT",
+     .key = Qt::Key_S,
+     .focus = [](TMainForm& f) -> QWidget* { return f.btnExit; }},
+    {.name = "Space_on_EXIT",
+     .key = Qt::Key_Space,
+     .focus = [](TMainForm& f) -> QWidget* { return f.btnExit; }},
+    {.name = "Enter_on_START",
+     .key = Qt::Key_Return,
+     .focus = [](TMainForm& f) -> QWidget* { return f.btnStart; }},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, PickUpKey, ::testing::ValuesIn(kPickKeyRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+
+namespace {
+
+// "Button Down" clicks leave the button down while the run goes on; the end
+// of the run lets go of it, whatever ends it. "Button Up" leaves nothing.
+struct HeldRow {
+    const char* name;
+    int button; // item index of cbButton
+    int action; // item index of cbClick
+    void (*end)(TMainForm&);
+    uint32_t released; // the button event that ends the log; 0: no release
+};
+
+void pressStop(TMainForm& f) {
+    f.btnStop->click();
+}
+void pressExit(TMainForm& f) {
+    f.btnExit->click();
+}
+void stopHotKey(TMainForm& f) {
+    f.WMHotKey(kModControl, kF3);
+}
+
+class HeldButtons : public MainFormTest, public ::testing::WithParamInterface<HeldRow> {};
+
+TEST_P(HeldButtons, AreReleasedWhenTheRunEnds) {
+    const HeldRow& c = GetParam();
+    screen->setPixel(7, 9, 0x000000);
+    frame->cbButton->setCurrentIndex(c.button);
+    frame->cbClick->setCurrentIndex(c.action);
+    startClicking();
+    timer().fire();
+    timer().fire();
+    screen->events.clear();
+    c.end(*form);
+    std::vector<uint32_t> buttons;
+    for (const FakeDesktop::Event& e : screen->events)
+        if (e.kind == FakeDesktop::Event::Button)
+            buttons.push_back(e.flags);
+    if (!c.released) {
+        EXPECT_TRUE(buttons.empty());
+        return;
+    }
+    EXPECT_EQ(buttons, std::vector<uint32_t>{c.released});
+}
+
+const HeldRow kHeldRows[] = {
+    {.name = "left_down_STOP",
+     .button = 0,
+     .action = 2,
+     .end = pressStop,
+     .released = kMouseLeftUp},
+    {.name = "right_down_EXIT",
+     .button = 1,
+     .action = 2,
+     .end = pressExit,
+     .released = kMouseRightUp},
+    {.name = "middle_down_stop_hotkey",
+     .button = 2,
+     .action = 2,
+     .end = stopHotKey,
+     .released = kMouseMiddleUp},
+    {.name = "left_up_STOP_releases_nothing",
+     .button = 0,
+     .action = 3,
+     .end = pressStop,
+     .released = 0},
+    {.name = "left_single_STOP_releases_nothing",
+     .button = 0,
+     .action = 0,
+     .end = pressStop,
+     .released = 0},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, HeldButtons, ::testing::ValuesIn(kHeldRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+
+namespace {
+
+// While a run goes on, the tray icon shows it and its tip carries the count
+// after the product's tip text; both come back when the run ends.
+TEST_F(MainFormTest, TheTrayIconShowsARunAndItsCount) {
+    QSystemTrayIcon* tray = form->TrayIcon();
+    const QImage idle = AppIcon().pixmap(16).toImage();
+    auto trayImage = [&] { return tray->icon().pixmap(16).toImage(); };
+    EXPECT_EQ(tray->toolTip(), "Tapwright");
+    EXPECT_EQ(trayImage(), idle);
+
+    screen->setPixel(4, 4, 0x000000);
+    startClicking();
+    EXPECT_EQ(tray->toolTip(), "Tapwright  running..");
+    EXPECT_NE(trayImage(), idle);
+    timer().fire();
+    timer().fire();
+    EXPECT_EQ(tray->toolTip(), "Tapwright   times:2");
+    EXPECT_NE(trayImage(), idle);
+
+    form->WMHotKey(kModControl, kF3);
+    EXPECT_EQ(tray->toolTip(), "Tapwright");
+    EXPECT_EQ(trayImage(), idle);
+}
+
+// A window of ours beside the main one, as the tray icon is on X11: it still
+// takes clicks while About is open, and the tray toggle shows the main window
+// under About.
+TEST_F(MainFormTest, WithAboutOpenTheTrayStillToggles) {
+    QWidget trayLike;
+    trayLike.setGeometry(700, 500, 20, 20);
+    trayLike.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&trayLike));
+    struct Clicks : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::MouseButtonRelease;
+            return false;
+        }
+    } clicks;
+    trayLike.installEventFilter(&clicks);
+    form->hide();
+    WhileUp(Up::Dialog, [&](QWidget* about) {
+        QTest::mouseClick(trayLike.windowHandle(), Qt::LeftButton, {}, {5, 5});
+        EXPECT_EQ(clicks.count, 1) << "the click was blocked by About";
+        form->WMTrayNotify(QSystemTrayIcon::Trigger);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), about);
+    });
 }
 
 } // namespace

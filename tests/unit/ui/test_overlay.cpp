@@ -178,16 +178,12 @@ TEST_F(OverlayTest, CrosshairAndRectangleShowOnGrey) {
     release(Qt::LeftButton, {50, 40});
 }
 
-TEST_F(OverlayTest, KeysDoNothing) {
+TEST_F(OverlayTest, KeysOtherThanEscAndAltF4DoNothing) {
     const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
-        {Qt::Key_Escape, {}},
-        {Qt::Key_Return, {}},
-        {Qt::Key_Enter, Qt::KeypadModifier},
-        {Qt::Key_Space, {}},
-        {Qt::Key_A, {}},
-        {Qt::Key_F4, Qt::AltModifier},
-        {Qt::Key_Tab, {}},
-        {Qt::Key_Period, Qt::ControlModifier},
+        {Qt::Key_Return, {}}, {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Space, {}},  {Qt::Key_A, {}},
+        {Qt::Key_F4, {}},     {Qt::Key_F4, Qt::ControlModifier},
+        {Qt::Key_Tab, {}},    {Qt::Key_Period, Qt::ControlModifier},
     };
     auto typeAll = [&] {
         for (const auto& [key, mods] : keys) {
@@ -209,6 +205,17 @@ TEST_F(OverlayTest, KeysDoNothing) {
     EXPECT_TRUE(PictureIs(*overlay, OutlineOf(20, 30, 40, 50)));
     release(Qt::LeftButton, {40, 50});
     EXPECT_TRUE(accepted());
+}
+
+// One line on the overlay says what to do; it takes no clicks, so the
+// rectangle can be dragged over it too.
+TEST_F(OverlayTest, OneLineSaysWhatToDo) {
+    ASSERT_NE(overlay->Hint, nullptr);
+    EXPECT_TRUE(overlay->Hint->isVisible());
+    EXPECT_EQ(overlay->Hint->text(),
+              "Drag a rectangle over the part of the screen to search; Esc cancels.");
+    EXPECT_TRUE(overlay->Hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(overlay->Hint->y(), 0);
 }
 
 QRegion Columns(std::initializer_list<int> xs) {
@@ -369,11 +376,21 @@ TEST_F(CaptureScope, NoRectangleLeavesTheEdgesAlone) {
     const std::pair<const char*, std::function<void(TfmCopy&)>> endings[] = {
         {"reject", [](TfmCopy& o) { o.reject(); }},
         {"close", [](TfmCopy& o) { o.close(); }},
-        {"Esc, then close",
+        {"Esc", [](TfmCopy& o) { QTest::keyClick(&o, Qt::Key_Escape); }},
+        {"Alt+F4", [](TfmCopy& o) { QTest::keyClick(&o, Qt::Key_F4, Qt::AltModifier); }},
+        {"Esc while aiming",
          [](TfmCopy& o) {
+             QTest::mouseMove(o.Image1, {30, 30});
              QTest::keyClick(&o, Qt::Key_Escape);
-             EXPECT_TRUE(o.isVisible());
-             o.close();
+         }},
+        {"Esc while dragging, closed when the button comes up",
+         [](TfmCopy& o) {
+             QTest::mousePress(o.Image1, Qt::LeftButton, {}, {10, 10});
+             QTest::mouseMove(o.Image1, {50, 50});
+             QTest::keyClick(&o, Qt::Key_Escape);
+             EXPECT_TRUE(o.isVisible()); // the release must not reach another window
+             QTest::mouseRelease(o.Image1, Qt::LeftButton, {}, {60, 60});
+             EXPECT_FALSE(o.isVisible());
          }},
         {"close while dragging",
          [](TfmCopy& o) {

@@ -7,6 +7,7 @@
 
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 namespace huetap::test {
 namespace {
@@ -60,6 +61,26 @@ TEST_F(ScaledOverlay, PointerPositionsAreDevicePixels) {
     EXPECT_EQ(overlay->result(), QDialog::Accepted);
     EXPECT_EQ(QPoint(overlay->FStartX, overlay->FStartY), QPoint(20, 30));
     EXPECT_EQ(QPoint(overlay->FEndX, overlay->FEndY), QPoint(200, 158));
+}
+
+// The window system hands over an odd device pixel as a half logical one;
+// the overlay takes that very pixel, not the one beside it.
+TEST_F(ScaledOverlay, OddDevicePixelsFromTheWindowSystem) {
+    QWindow* window = overlay->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        qt_handleMouseEvent(window, at, window->mapToGlobal(at), held, button, type, Qt::NoModifier,
+                            0);
+        QCoreApplication::processEvents();
+    };
+    // The pointer comes onto the overlay before the press, as on a screen.
+    QTest::mouseMove(overlay->Image1, {10, 10});
+    send(QEvent::MouseButtonPress, {50.5, 35.5}, Qt::LeftButton);
+    send(QEvent::MouseMove, {75.5, 60.5}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {75.5, 60.5}, Qt::NoButton);
+    EXPECT_EQ(QPoint(overlay->FStartX, overlay->FStartY), QPoint(101, 71));
+    EXPECT_EQ(QPoint(overlay->FEndX, overlay->FEndY), QPoint(151, 121));
 }
 
 TEST_F(ScaledOverlay, RepaintsTheLogicalPixelsOverTheChangedOnes) {
