@@ -119,6 +119,9 @@ TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
 }
 
 TMForm::~TMForm() {
+    // The application outlives this form: QWidget's destructor moves the
+    // focus and would call the handler on a form already half destroyed.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     Guarded([this] { FormClose(); });
 }
 
