@@ -58,15 +58,17 @@ int main(int argc, char** argv) {
     std::printf("pixel %d,%d = %06X (%s)\n", x, y, desktop->pixel(x, y),
                 seen ? "the colour" : "not the colour");
     const bool moved = desktop->setCursorPos(x, y);
-    waitUntil([] { return false; }, 300); // the first motion makes mutter's pointer
-    const bool down = desktop->mouseEvent(kMouseLeftDown, x, y);
-    const bool up = desktop->mouseEvent(kMouseLeftUp, x, y);
+    // Headless mutter makes its pointer at the first motion and can lose a
+    // button sent right after it: click once the pointer is seen there.
     ScreenPoint at;
     const bool cursorSeen = waitUntil(
         [&] {
             return desktop->cursorPos(at) && at == ScreenPoint{x, y};
         },
         5000);
+    waitUntil([] { return false; }, 300);
+    const bool down = desktop->mouseEvent(kMouseLeftDown, x, y);
+    const bool up = desktop->mouseEvent(kMouseLeftUp, x, y);
     std::printf("click sent: %d %d %d; cursor %s at %d,%d\n", moved, down, up,
                 cursorSeen ? "seen" : "not seen", at.x, at.y);
     waitUntil([] { return false; }, 500); // the events go out one by one
