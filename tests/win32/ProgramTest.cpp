@@ -294,7 +294,9 @@ TEST_F(ProgramTest, HotKeyRunsTheClicksOnTheColourAndStopsThem) {
     ASSERT_TRUE(typeKeyFromAnotherProgram(MOD_CONTROL, VK_F2));
     ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
     EXPECT_EQ(title(), "Huetap 2.6.4  running..");
-    ASSERT_TRUE(waitFor([&] { return presses() >= 2; })) << target_->events().join(" | ");
+    // Two clicks at a 1 s interval after the 1 s wait: a loaded machine and
+    // Wine's GDI capture can take several seconds more.
+    ASSERT_TRUE(waitFor([&] { return presses() >= 2; }, 30000)) << target_->events().join(" | ");
     EXPECT_TRUE(waitFor([&] { return title() == timesTitle(presses()); })) << title();
     stopWithHotKeyAndCheckIdle();
 }
