@@ -4,9 +4,11 @@
 #include "platform/Desktop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace huetap {
@@ -31,54 +33,55 @@ const char* const kExtractFailed = "提取数据失败！";
 // Fresh pages cost far more than the scan of a frame, and every screen search
 // makes and frees a buffer of the same size, so the memory of the last freed
 // buffer is kept for the next one that fits in it.
-// The spare has no destructor, so it stays readable until the thread's very
-// end. SpareCloser, made when a block is first kept, frees that block when the
-// thread's objects are destroyed and closes the spare: buffers that outlive it
-// (objects destroyed later in the thread, statics freed at exit) take and give
-// their memory plainly.
+// One spare for the process, of trivially destructible parts only: it is never
+// destroyed, so a buffer freed at any time (at a thread's end, in a static's
+// destructor at exit, under any compiler's thread-locals) takes and gives
+// memory soundly. The block it holds at exit stays reachable from it.
 struct Spare {
+    std::atomic_flag busy; // clear; held only for a few loads and stores
     uint8_t* bits = nullptr;
     size_t size = 0;
-    bool closed = false;
 };
-thread_local Spare spare;
+constinit Spare spare;
 
-struct SpareCloser {
-    SpareCloser() = default;
-    SpareCloser(const SpareCloser&) = delete;
-    SpareCloser& operator=(const SpareCloser&) = delete;
-    ~SpareCloser() {
-        std::free(std::exchange(spare.bits, nullptr));
-        spare.size = 0;
-        spare.closed = true;
+class SpareLock {
+public:
+    SpareLock() {
+        while (spare.busy.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
     }
-    void keep(uint8_t* bits, size_t size) {
-        std::free(spare.bits);
-        spare.bits = bits;
-        spare.size = size;
-    }
+    ~SpareLock() { spare.busy.clear(std::memory_order_release); }
+    SpareLock(const SpareLock&) = delete;
+    SpareLock& operator=(const SpareLock&) = delete;
 };
-thread_local SpareCloser spareCloser;
+
+uint8_t* takeSpare(size_t size, size_t& blockSize) {
+    const SpareLock lock;
+    if (!spare.bits || spare.size < size)
+        return nullptr;
+    blockSize = std::exchange(spare.size, 0);
+    return std::exchange(spare.bits, nullptr);
+}
 
 uint8_t* obtainBlock(size_t size, size_t& blockSize) {
-    if (!spare.closed && spare.bits && spare.size >= size) {
-        blockSize = spare.size;
-        return std::exchange(spare.bits, nullptr);
-    }
+    if (uint8_t* bits = takeSpare(size, blockSize))
+        return bits;
     blockSize = size;
     return static_cast<uint8_t*>(std::malloc(size));
 }
 
+// Keeps the larger of the spare and the block; frees the other.
 void returnBlock(uint8_t* bits, size_t size) {
     if (!bits)
         return;
-    if (spare.closed || (spare.bits && spare.size >= size)) {
-        std::free(bits);
-        return;
+    {
+        const SpareLock lock;
+        if (!spare.bits || spare.size < size) {
+            std::swap(spare.bits, bits);
+            std::swap(spare.size, size);
+        }
     }
-    // Through the closer, so that it exists (and will free the block) before
-    // the block is kept.
-    spareCloser.keep(bits, size);
+    std::free(bits);
 }
 
 uint32_t le16(const uint8_t* p) {

@@ -50,13 +50,17 @@ public:
         second_ = new WaylandTestClient("HEADLESS-2", {"--output", "1", "--fill", "30C050"});
         shown_ = showsBoth();
     }
-    // The clients' fills on both outputs, within a bound: sway may show a
-    // window a few frames after its "ready".
+    // The clients' fills in the far corners of both outputs, within a bound:
+    // sway may show a window a few frames after its "ready", and the second
+    // window is first laid out beside the first on the first output, which
+    // then shows a half-wide first window until both are fullscreen.
     static bool showsBoth() {
         for (int attempt = 0; attempt < 200; ++attempt) {
             if (desktop_->capture(0, 0, 1, 1, probe_, 4) == CaptureResult::Ok &&
                 desktop_->pixel(5, 5) == colourValue(kFill1) &&
-                desktop_->pixel(1920 + 5, 5) == colourValue(kFill2))
+                desktop_->pixel(1919, 1079) == colourValue(kFill1) &&
+                desktop_->pixel(1920 + 5, 5) == colourValue(kFill2) &&
+                desktop_->pixel(1920 + 639, 479) == colourValue(kFill2))
                 return true;
             desktop_->sleepMs(50);
         }
