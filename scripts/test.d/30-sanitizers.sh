@@ -3,8 +3,8 @@
 # (preset `sanitize`, build-sanitize/): the tests of the program's parts, X
 # tests included (not the end-to-end, desktop, package and source checks,
 # which the main suite runs), then each fuzz target replays its seed corpus
-# and fuzzes for a short while (HUETAP_FUZZ_SECONDS, 20 by default), as many
-# at once as there are cores. Then the pixel search's tests built with GCC,
+# and fuzzes for a short while (HUETAP_FUZZ_SECONDS, 20 by default), all at
+# once: each gets its time whatever the cores, and the stage waits once. Then the pixel search's tests built with GCC,
 # release, under AddressSanitizer (preset `gcc-asan`): GCC's optimiser drops
 # stores that clang keeps.
 set -euo pipefail
@@ -39,19 +39,12 @@ fuzz() {
     echo "sanitizers: $name: $(grep -E '^stat::number_of_executed_units' "$found/$name.log" | awk '{print $2}') runs," \
          "$(grep -oE 'cov: [0-9]+' "$found/$name.log" | tail -n1)"
 }
-running=0
-failed=0
+pids=()
 for corpus in tests/fuzz/corpus/*/; do
-    if [ "$running" -ge "$jobs" ]; then
-        wait -n || failed=1
-        running=$((running - 1))
-    fi
     fuzz "$(basename "$corpus")" "$corpus" &
-    running=$((running + 1))
+    pids+=($!)
 done
-while [ "$running" -gt 0 ]; do
-    wait -n || failed=1
-    running=$((running - 1))
-done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 [ "$failed" -eq 0 ] || exit 1
 echo "sanitizers: ok after $((SECONDS - start)) s"

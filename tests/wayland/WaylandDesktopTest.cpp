@@ -8,6 +8,7 @@
 #include "WaylandTestClient.h"
 #include "platform/wayland/WaylandDesktop.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -50,21 +51,45 @@ public:
         second_ = new WaylandTestClient("HEADLESS-2", {"--output", "1", "--fill", "30C050"});
         shown_ = showsBoth();
     }
-    // The clients' fills in the far corners of both outputs, within a bound:
-    // sway may show a window a few frames after its "ready", and the second
-    // window is first laid out beside the first on the first output, which
-    // then shows a half-wide first window until both are fullscreen.
+    // Both windows painted whole, within a bound: sway may show a window a
+    // few frames after its "ready", and now and then leaves part of an
+    // output's background showing until the window is drawn again.
     static bool showsBoth() {
+        constexpr int32_t kWidth = 1920 + 640, kHeight = 1080, kLine = kWidth * 3;
+        std::vector<uint8_t> bits(static_cast<size_t>(kLine) * kHeight);
         for (int attempt = 0; attempt < 200; ++attempt) {
-            if (desktop_->capture(0, 0, 1, 1, probe_, 4) == CaptureResult::Ok &&
-                desktop_->pixel(5, 5) == colourValue(kFill1) &&
-                desktop_->pixel(1919, 1079) == colourValue(kFill1) &&
-                desktop_->pixel(1920 + 5, 5) == colourValue(kFill2) &&
-                desktop_->pixel(1920 + 639, 479) == colourValue(kFill2))
+            if (desktop_->capture(0, 0, kWidth, kHeight, bits.data(), kLine) == CaptureResult::Ok &&
+                paintedAsAsked(bits.data(), kWidth, kHeight))
                 return true;
             desktop_->sleepMs(50);
         }
         return false;
+    }
+    // The capture's rows run bottom-up, 3 bytes a pixel (B, G, R). Headless
+    // sway draws its pointer into the frames: what differs must fit in one
+    // pointer-sized box.
+    static bool paintedAsAsked(const uint8_t* bits, int32_t width, int32_t height) {
+        constexpr int32_t kPointerBox = 48;
+        int32_t left = width, right = -1, top = height, bottom = -1;
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* row = bits + static_cast<size_t>(height - 1 - y) * width * 3;
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* p = row + 3 * x;
+                if ((uint32_t{p[2]} << 16 | p[1] << 8 | p[0]) == expectedAt(x, y))
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        return right < left || (right - left < kPointerBox && bottom - top < kPointerBox);
+    }
+    static uint32_t expectedAt(int32_t x, int32_t y) {
+        if (x >= 1920)
+            return y < 480 ? kFill2 : 0x000000;
+        const bool square = x >= kSqX && x < kSqX + kSqW && y >= kSqY && y < kSqY + kSqH;
+        return square ? kSquare : kFill1;
     }
     static void close() {
         delete desktop_;
@@ -102,14 +127,12 @@ protected:
     static WaylandTestClient* second_;
     static Desktop* desktop_;
     static bool shown_;
-    static uint8_t probe_[4];
 };
 
 WaylandTestClient* WaylandDesktopTest::first_ = nullptr;
 WaylandTestClient* WaylandDesktopTest::second_ = nullptr;
 Desktop* WaylandDesktopTest::desktop_ = nullptr;
 bool WaylandDesktopTest::shown_ = false;
-uint8_t WaylandDesktopTest::probe_[4] = {};
 
 class SwaySession : public ::testing::Environment {
 public:
