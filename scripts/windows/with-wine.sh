@@ -12,8 +12,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix folder}"
 export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all
-# No offers to download Mono or Gecko.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No offers to download Mono or Gecko; no debugger on a crash, which would
+# wait until the test's time is up: the program ends with its fault.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # Qt picks the windows platform plugin; a Linux choice must not leak in.
 unset QT_QPA_PLATFORM
 
