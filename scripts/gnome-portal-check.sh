@@ -114,13 +114,13 @@ squares=(--square 300 200 40 30 B45F2A)
 "$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 "${squares[@]}" \
     >"$work/client.log" 2>&1 & pids+=($!)
 waitfor 200 grep -q "^ready" "$work/client.log" || { echo "the client did not show"; exit 1; }
-/usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
 rc=0
 
 # The backend alone; then the session ends from outside: the GNOME side of
 # the portal goes away (found by its bus name, ended by its id), mutter ends
 # its sessions and the portal closes ours.
 smoke() {
+    /usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
     "$work/portal_smoke" "${at[@]}" B45F2A >"$work/smoke.log" 2>&1 &
     local smoke=$! impl
     if waitfor 600 grep -q "waiting for the end" "$work/smoke.log"; then

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The real program on headless GNOME, driven as a user would: the colour
-pick-up (its button pressed through AT-SPI, the pointer moved by the check's
-own mutter session, a character typed to take the colour), a fixed interval
-of half a second typed in, then Start() and Stop() over D-Bus with busctl;
-with --end-outside, a second run that the desktop ends (the portal's GNOME
-side goes away). The test client's log says where each click landed.
+"""The real program on headless GNOME, driven as a user would: the consent
+dialog answered (AT-SPI) while the program's box says what is asked; the
+colour pick-up (its button pressed through AT-SPI, the pointer moved by the
+check's own mutter session, a character typed to take the colour); a fixed
+interval of half a second typed in; then Start() and Stop() over D-Bus with
+busctl; with --end-outside, a second run that the desktop ends (the portal's
+GNOME side goes away). The test client's log says where each click landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
 
@@ -110,6 +111,24 @@ def main_window():
     return None
 
 
+def box_says():
+    """The lines of the program's message boxes that show."""
+    return [a11y.name(n) for _, w in a11y.windows("Huetap")
+            if a11y.role(w) == "alert message" and a11y.has(w, atspi.SHOWING)
+            for n in a11y.tree(w) if a11y.role(n) == "label"]
+
+
+def consent():
+    """While the desktop's dialog is up a box says what is asked and why;
+    once it is answered (through AT-SPI) the box goes."""
+    said = wait(box_says, 30)
+    check(said and any("share the screen" in t and "control the pointer" in t for t in said),
+          "while the desktop asks, a box says what and why: %r" % said)
+    answer = [sys.executable, os.path.join(os.path.dirname(__file__), "answer_consent.py"), "60"]
+    check(subprocess.run(answer, timeout=90).returncode == 0, "the consent dialog was answered")
+    check(wait(lambda: not box_says(), 30), "the box goes once the screen is shared")
+
+
 def remote(method):
     return subprocess.run(REMOTE + [method], timeout=20).returncode == 0
 
@@ -141,7 +160,7 @@ def pick_colour(window):
     colour = a11y.find(window, "Color to find")
     keys_reach(button)
     a11y.act(button)
-    held, _ = point_until(colour, fill, FILL, 30)  # the first waits for the grant and frames
+    held, _ = point_until(colour, fill, FILL, 30)  # the first waits for the first frames
     if not check(held, "the pick-up follows the pointer onto the fill (%s)" % a11y.text(colour)):
         sys.exit(1)
     held, took = point_until(colour, pick, TARGET, 20)
@@ -191,9 +210,7 @@ def end_outside(client):
     say("the session ends from outside: the portal's GNOME side (pid %d) goes" % pid)
     os.kill(pid, signal.SIGTERM)
     check(wait(lambda: main_window() is not None, 15), "the window comes back")
-    said = wait(lambda: [a11y.name(n) for _, w in a11y.windows("Huetap")
-                         if a11y.role(w) == "alert message" and a11y.has(w, atspi.SHOWING)
-                         for n in a11y.tree(w) if a11y.role(n) == "label"], 10)
+    said = wait(box_says, 10)
     check(said and any("stopped" in text or "ended" in text for text in said),
           "a box says why: %r" % said)
     clicks_stop(client, "ended")
@@ -201,6 +218,7 @@ def end_outside(client):
 
 window = wait(main_window, 90) or give_up("the window did not show")
 check(a11y.name(window) == TITLE, "the window shows, titled %r" % a11y.name(window))
+consent()
 desk = MutterInput()
 # A session left to mutter to clean up has made it spin at its end.
 atexit.register(desk.stop)
