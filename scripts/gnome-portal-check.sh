@@ -8,7 +8,8 @@
 # tests/portal/program_run.py: the colour pick-up on a second square of the
 # colour (the window may cover the first), a run started over D-Bus that
 # must click the first square's first pixel, stopped over D-Bus; with
-# GNOME_PORTAL_END=1 a second run that the desktop ends.
+# GNOME_PORTAL_END=1 a second run that the desktop ends, and a third after
+# START asked again.
 # GNOME_PORTAL_RUN=smoke: portal_smoke (the backend itself) must see the
 # colour and click its first pixel; then the portal's GNOME side goes away
 # and the backend must stop reading and clicking.
@@ -152,7 +153,7 @@ program() {
     grep -q "^huetap: using portal" "$work/huetap.log" ||
         { echo "FAIL: the program did not choose the portal"; rc=1; }
     [ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE} the program" \
-        "took the colour, clicked the square's first pixel at ${at[*]} from Start() to Stop()${GNOME_PORTAL_END:+ and stopped when the desktop ended the session}"
+        "took the colour, clicked the square's first pixel at ${at[*]} from Start() to Stop()${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START}"
 }
 "${GNOME_PORTAL_RUN:-program}"
 exit $rc

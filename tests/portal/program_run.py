@@ -5,7 +5,8 @@ colour pick-up (its button pressed through AT-SPI, the pointer moved by the
 check's own mutter session, a character typed to take the colour); a fixed
 interval of half a second typed in; then Start() and Stop() over D-Bus with
 busctl; with --end-outside, a second run that the desktop ends (the portal's
-GNOME side goes away). The test client's log says where each click landed.
+GNOME side goes away), after which START asks again and a third run clicks.
+The test client's log says where each click landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
 
@@ -121,9 +122,9 @@ def box_says():
 def consent():
     """While the desktop's dialog is up a box says what is asked and why;
     once it is answered (through AT-SPI) the box goes."""
-    said = wait(box_says, 30)
-    check(said and any("share the screen" in t and "control the pointer" in t for t in said),
-          "while the desktop asks, a box says what and why: %r" % said)
+    said = wait(lambda: [t for t in box_says()
+                         if "share the screen" in t and "control the pointer" in t], 30)
+    check(said, "while the desktop asks, a box says what and why: %r" % (said or box_says()))
     answer = [sys.executable, os.path.join(os.path.dirname(__file__), "answer_consent.py"), "60"]
     check(subprocess.run(answer, timeout=90).returncode == 0, "the consent dialog was answered")
     check(wait(lambda: not box_says(), 30), "the box goes once the screen is shared")
@@ -214,6 +215,11 @@ def end_outside(client):
     check(said and any("stopped" in text or "ended" in text for text in said),
           "a box says why: %r" % said)
     clicks_stop(client, "ended")
+    # START asks again, and once the desktop has shared the screen anew, runs.
+    check(remote("Start"), "after the end: Start() over D-Bus")
+    consent()
+    if run_clicks_first(client, "after the end, a new run"):
+        stop_over_dbus(client)
 
 
 window = wait(main_window, 90) or give_up("the window did not show")
