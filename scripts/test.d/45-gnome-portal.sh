@@ -3,9 +3,10 @@
 # the consent dialog answered through AT-SPI, the colour taken with the
 # pick-up, a run started and stopped over D-Bus that clicks a test client's
 # square at its first pixel. On one monitor, where a second run is ended by
-# the desktop and START asks again; with the client on the second of two (streams placed by their
-# position); on a monitor scaled 200 % in the logical layout. About two
-# minutes on a fresh machine (most of it the packages), 40 s after.
+# the desktop and START asks again; with the client on the second of two
+# (streams placed by their position); on a monitor scaled 200 % in the
+# logical layout. About two minutes on a fresh machine (most of it the
+# packages), 45 s after.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # The three runs need the same packages: listed once.
