@@ -23,12 +23,14 @@ import subprocess
 import sys
 import time
 
+from gi.repository import GLib
+
 import atspi
 from mutter_input import MutterInput
 
 TITLE = "Huetap 2.6.4"
 FILL, TARGET = "$0050C030", "$002A5FB4"  # 30C050 and B45F2A as the program writes them
-TAB, SHIFT, LETTER_A = 0xFF09, 0xFFE1, 0x61
+TAB, LETTER_A = 0xFF09, 0x61
 INTERVAL_S = 0.5
 REMOTE = ["busctl", "--user", "call", "org.example.huetap", "/org/example/huetap",
           "org.example.huetap"]
@@ -62,7 +64,7 @@ def wait(condition, seconds):
             answer = condition()
             if answer:
                 return answer
-        except Exception:  # a node that went away meanwhile: ask again
+        except (GLib.Error, TypeError):  # a node that went away meanwhile: ask again
             pass
         time.sleep(0.05)
     return None
@@ -77,21 +79,23 @@ class Client:
     """The test client's log: presses and where the pointer was for each."""
 
     def __init__(self, path):
-        self.path, self.seen = path, 0
+        self.path, self.read = path, 0
         self.at = None
 
     def presses(self):
         """Points of the left presses logged since the last call."""
-        with open(self.path) as log:
-            lines = log.read().splitlines()
+        with open(self.path, "rb") as log:
+            log.seek(self.read)
+            text = log.read()
+        whole = text[:text.rfind(b"\n") + 1]  # a line still being written waits
+        self.read += len(whole)
         found = []
-        for line in lines[self.seen:]:
+        for line in whole.decode().splitlines():
             words = line.split()
             if words[:1] in (["enter"], ["motion"]):
                 self.at = (int(float(words[1])), int(float(words[2])))
             elif words == ["button", "272", "1"]:
                 found.append(self.at)
-        self.seen = len(lines)
         return found
 
     def wait_presses(self, count, seconds):
