@@ -8,7 +8,7 @@ from gi.repository import Gio, GLib
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 ROOT = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
 # AT-SPI state bits (atspi-constants.h)
-CHECKED, FOCUSED, SHOWING = 4, 12, 25
+ACTIVE, CHECKED, FOCUSED, SHOWING = 1, 4, 12, 25
 
 
 class Bus:

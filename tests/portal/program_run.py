@@ -205,6 +205,8 @@ def clicks_stop(client, what):
 def stop_over_dbus(client):
     check(remote("Stop"), "Stop() over D-Bus")
     check(wait(lambda: a11y.name(main_window()) == TITLE, 10), "the window comes back, idle")
+    # In front with the keyboard, as BringToFront asks: keys typed go to it.
+    check(wait(lambda: a11y.has(main_window(), atspi.ACTIVE), 10), "and active")
     clicks_stop(client, "stopped")
 
 
