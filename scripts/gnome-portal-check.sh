@@ -140,20 +140,33 @@ smoke() {
         "the square at ${at[*]}, clicked its first pixel and stopped at the end"
 }
 
+# The program ended by EXIT (pressed by program_run.py), with status 0.
+ended_by_exit() { # PID
+    local status=0
+    waitfor 100 ended "$1" || { echo "FAIL: the program did not end after EXIT"; return 1; }
+    wait "$1" || status=$?
+    [ $status = 0 ] || { echo "FAIL: the program ended with status $status"; return 1; }
+}
+
 # The program as the user starts it (its own choice of backend and Qt
 # platform), its controls reachable through AT-SPI. Screen points from the
 # client's output's place: the fill, and inside the second square.
 program() {
-    local x=$((at[0] - 300)) y=$((at[1] - 200)) end=()
+    local x=$((at[0] - 300)) y=$((at[1] - 200)) end=() huetap
     [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 & pids+=($!)
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
+    huetap=$!
+    pids+=($huetap)
     /usr/bin/python3 "$work/program_run.py" "$work/client.log" $((x + 700)) $((y + 100)) \
         $((x + 920)) $((y + 510)) 300 200 "${end[@]}" >"$work/run.log" 2>&1 || rc=1
     cat "$work/run.log"
+    [ $rc != 0 ] || ended_by_exit $huetap || rc=1
     grep -q "^huetap: using portal" "$work/huetap.log" ||
         { echo "FAIL: the program did not choose the portal"; rc=1; }
-    [ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE} the program" \
-        "took the colour, clicked the square's first pixel at ${at[*]} from Start() to Stop()${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START}"
+    [ $rc != 0 ] || echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE}" \
+        "the program took the colour, clicked the square's first pixel at ${at[*]} from Start()" \
+        "to Stop()${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
+        "EXIT ended it"
 }
 "${GNOME_PORTAL_RUN:-program}"
 exit $rc
