@@ -245,5 +245,6 @@ if run_clicks_first(client, "run"):
 if args.end_outside and run_clicks_first(client, "second run"):
     end_outside(client)
 # EXIT ends the program with its session open (the caller sees it end).
-check(a11y.act(a11y.find(main_window(), "EXIT", "push button")), "EXIT pressed")
+window = wait(main_window, 10)
+check(window and a11y.act(a11y.find(window, "EXIT", "push button")), "EXIT pressed")
 sys.exit(1 if failures else 0)
