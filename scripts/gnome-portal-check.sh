@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The portal backend on a headless GNOME (mutter): PipeWire,
-# WirePlumber and `mutter --headless` in a private D-Bus session as an
-# unprivileged user, the portals by D-Bus activation, the consent dialog
+# The program, or the portal backend alone, on a headless GNOME (mutter):
+# PipeWire, WirePlumber and `mutter --headless` in a private D-Bus session as
+# an unprivileged user, the portals by D-Bus activation, the consent dialog
 # answered through AT-SPI (tests/portal/answer_consent.py). A test client
-# shows a square; portal_smoke (the backend itself) must see its colour and
-# click its first pixel, which the client must receive; then the portal's
-# GNOME side goes away and the backend must stop reading and clicking.
+# shows a square at 300,200 of its surface.
+# GNOME_PORTAL_RUN=program (the default): the real huetap, driven by
+# tests/portal/program_run.py: the colour pick-up on a second square of the
+# colour (the window may cover the first), a run started over D-Bus that
+# must click the first square's first pixel, stopped over D-Bus; with
+# GNOME_PORTAL_END=1 a second run that the desktop ends, and a third after
+# START asked again.
+# GNOME_PORTAL_RUN=smoke: portal_smoke (the backend itself) must see the
+# colour and click its first pixel; then the portal's GNOME side goes away
+# and the backend must stop reading and clicking.
 #   scripts/gnome-portal-check.sh        (after scripts/setup.sh test; as root it
 #                                         runs the session as uid 65534)
 # scripts/test.d/45-gnome-portal.sh runs it after the main suite.
@@ -20,16 +27,17 @@ case $stage in
 outer)
     . scripts/lib/packages.sh
     ensure_packages mutter pipewire pipewire-bin wireplumber xdg-desktop-portal \
-                    xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session
-    cmake --build build --target portal_smoke wl_test_client >/dev/null
+                    xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session \
+                    systemd
+    cmake --build build --target huetap portal_smoke wl_test_client >/dev/null
     # Everything the session needs in a folder of its own, which the
     # unprivileged user can reach wherever the sources are; removed at the end.
     work=$(mktemp -d /tmp/huetap-gnome-portal.XXXXXX)
     mkdir -p "$work/run" "$work/home"
     chmod 0700 "$work/run"
     chmod 0755 "$work"
-    cp build/tests/portal/portal_smoke build/tests/wayland/wl_test_client \
-       tests/portal/answer_consent.py tests/portal/scale_monitor.py "$work/"
+    cp build/src/huetap build/tests/portal/portal_smoke build/tests/wayland/wl_test_client \
+       tests/portal/*.py "$work/"
     cp "$0" "$work/check.sh"
     chmod 0755 "$work/check.sh"
     if [ "$(id -u)" = 0 ]; then
@@ -39,7 +47,8 @@ outer)
             GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" \
             GNOME_PORTAL_MONITORS="${GNOME_PORTAL_MONITORS:-}" \
             GNOME_PORTAL_OUTPUT="${GNOME_PORTAL_OUTPUT:-}" GNOME_PORTAL_AT="${GNOME_PORTAL_AT:-}" \
-            GNOME_PORTAL_SCALE="${GNOME_PORTAL_SCALE:-}" \
+            GNOME_PORTAL_SCALE="${GNOME_PORTAL_SCALE:-}" GNOME_PORTAL_RUN="${GNOME_PORTAL_RUN:-}" \
+            GNOME_PORTAL_END="${GNOME_PORTAL_END:-}" \
             "$work/check.sh"
     fi
     HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK=$work \
@@ -52,7 +61,8 @@ esac
 work=$GNOME_PORTAL_WORK
 
 # ---- inside the private session
-unset DISPLAY WAYLAND_DISPLAY
+# The program chooses its Qt platform itself, as at a user's start.
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
 # mutter's settings from a file of the session's own: scaled monitors in the
 # logical layout mode, as GNOME's fractional scaling has them.
@@ -61,10 +71,16 @@ printf "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\
     >"$HOME/.config/glib-2.0/settings/keyfile"
 export GSETTINGS_BACKEND=keyfile
 pids=()
+# Gone, or only a zombie that `wait` takes.
+ended() { ! kill -0 "$1" 2>/dev/null || grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null; }
 cleanup() {
     local i
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+    # mutter 43 has been seen spinning instead of ending: 5 s each, then KILL.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        waitfor 50 ended "${pids[i]}" || kill -KILL "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
     [ "${rc:-1}" = 0 ] || tail -n 20 "$work"/*.log
     rm -rf "$work"
 }
@@ -91,31 +107,66 @@ if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
 fi
 
 # The client: one colour, a square of another at 300,200 of its output (its
-# first pixel).
-"$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 \
-    --square 300 200 40 30 B45F2A \
+# first pixel); for the program a second one further on, away from where
+# mutter puts the window when it finds no free place (the top-left corner).
+at=(${GNOME_PORTAL_AT:-300 200})
+squares=(--square 300 200 40 30 B45F2A)
+[ "${GNOME_PORTAL_RUN:-program}" = smoke ] || squares+=(--square 900 500 40 30 B45F2A)
+"$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 "${squares[@]}" \
     >"$work/client.log" 2>&1 & pids+=($!)
 waitfor 200 grep -q "^ready" "$work/client.log" || { echo "the client did not show"; exit 1; }
-/usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
 rc=0
-# shellcheck disable=SC2086 # the point is two words
-"$work/portal_smoke" ${GNOME_PORTAL_AT:-300 200} B45F2A >"$work/smoke.log" 2>&1 &
-smoke=$!
-# Then the session ends from outside: the GNOME side of the portal goes away
-# (found by its bus name, ended by its id), mutter ends its sessions and the
-# portal closes ours.
-if waitfor 600 grep -q "waiting for the end" "$work/smoke.log"; then
-    impl=$(busctl --user status org.freedesktop.impl.portal.desktop.gnome 2>/dev/null |
-           sed -n 's/^PID=//p')
-    echo "ending the portal's GNOME side (pid ${impl:-none})"
-    [ -z "$impl" ] || kill "$impl" || true
-fi
-wait $smoke || rc=$?
-cat "$work/smoke.log"
-waitfor 30 grep -q "button 272 0" "$work/client.log" || true
-grep -E "^(enter|button)" "$work/client.log" | tail -4
-grep -q "^enter 300" "$work/client.log" || { echo "FAIL: the click did not land at 300,200"; rc=1; }
-grep -q "button 272 1" "$work/client.log" || { echo "FAIL: no left press reached the client"; rc=1; }
-[ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE} the portal backend saw" \
-    "the square at ${GNOME_PORTAL_AT:-300 200}, clicked its first pixel and stopped at the end"
+
+# The backend alone; then the session ends from outside: the GNOME side of
+# the portal goes away (found by its bus name, ended by its id), mutter ends
+# its sessions and the portal closes ours.
+smoke() {
+    /usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
+    "$work/portal_smoke" "${at[@]}" B45F2A >"$work/smoke.log" 2>&1 &
+    local smoke=$! impl
+    if waitfor 600 grep -q "waiting for the end" "$work/smoke.log"; then
+        impl=$(busctl --user status org.freedesktop.impl.portal.desktop.gnome 2>/dev/null |
+               sed -n 's/^PID=//p')
+        echo "ending the portal's GNOME side (pid ${impl:-none})"
+        [ -z "$impl" ] || kill "$impl" || true
+    fi
+    wait $smoke || rc=$?
+    cat "$work/smoke.log"
+    waitfor 30 grep -q "button 272 0" "$work/client.log" || true
+    grep -E "^(enter|button)" "$work/client.log" | tail -4
+    grep -q "^enter 300" "$work/client.log" || { echo "FAIL: the click did not land at 300,200"; rc=1; }
+    grep -q "button 272 1" "$work/client.log" || { echo "FAIL: no left press reached the client"; rc=1; }
+    [ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE} the portal backend saw" \
+        "the square at ${at[*]}, clicked its first pixel and stopped at the end"
+}
+
+# The program ended by EXIT (pressed by program_run.py), with status 0.
+ended_by_exit() { # PID
+    local status=0
+    waitfor 100 ended "$1" || { echo "FAIL: the program did not end after EXIT"; return 1; }
+    wait "$1" || status=$?
+    [ $status = 0 ] || { echo "FAIL: the program ended with status $status"; return 1; }
+}
+
+# The program as the user starts it (its own choice of backend and Qt
+# platform), its controls reachable through AT-SPI. Screen points from the
+# client's output's place: the fill, and inside the second square.
+program() {
+    local x=$((at[0] - 300)) y=$((at[1] - 200)) end=() huetap
+    [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
+    huetap=$!
+    pids+=($huetap)
+    /usr/bin/python3 "$work/program_run.py" "$work/client.log" $((x + 700)) $((y + 100)) \
+        $((x + 920)) $((y + 510)) 300 200 "${end[@]}" >"$work/run.log" 2>&1 || rc=1
+    cat "$work/run.log"
+    [ $rc != 0 ] || ended_by_exit $huetap || rc=1
+    grep -q "^huetap: using portal" "$work/huetap.log" ||
+        { echo "FAIL: the program did not choose the portal"; rc=1; }
+    [ $rc != 0 ] || echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE}" \
+        "the program took the colour, clicked the square's first pixel at ${at[*]} from Start()" \
+        "to Stop()${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
+        "EXIT ended it"
+}
+"${GNOME_PORTAL_RUN:-program}"
 exit $rc

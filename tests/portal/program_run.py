@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""The real program on headless GNOME, driven as a user would: the consent
+dialog answered (AT-SPI) while the program's box says what is asked; the
+colour pick-up (its button pressed through AT-SPI, the pointer moved by the
+check's own mutter session, a character typed to take the colour); a fixed
+interval of half a second typed in; then Start() and Stop() over D-Bus with
+busctl; with --end-outside, a second run that the desktop ends (the portal's
+GNOME side goes away), after which START asks again and a third run clicks.
+The test client's log says where each click landed.
+
+  program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
+
+FILL and PICK are screen points (logical pixels) on the client's fill and on
+a square of the colour; FIRST is the first pixel of that colour in the
+client's surface, which the run must click. Exit status 0 when every check
+held; each failure is said on a line of its own.
+"""
+import argparse
+import atexit
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from gi.repository import GLib
+
+import atspi
+from mutter_input import MutterInput
+
+TITLE = "Huetap 2.6.4"
+FILL, TARGET = "$0050C030", "$002A5FB4"  # 30C050 and B45F2A as the program writes them
+TAB, LETTER_A = 0xFF09, 0x61
+INTERVAL_S = 0.5
+REMOTE = ["busctl", "--user", "call", "org.example.huetap", "/org/example/huetap",
+          "org.example.huetap"]
+
+ap = argparse.ArgumentParser()
+ap.add_argument("client_log")
+ap.add_argument("points", nargs=6, type=int)
+ap.add_argument("--end-outside", action="store_true")
+args = ap.parse_args()
+fill, pick, first = args.points[0:2], args.points[2:4], tuple(args.points[4:6])
+t0 = time.monotonic()
+failures = 0
+
+
+def say(*words):
+    print("[%6.1f s]" % (time.monotonic() - t0), *words, flush=True)
+
+
+def check(held, what):
+    global failures
+    say(("ok: " if held else "FAIL: ") + what)
+    failures += 0 if held else 1
+    return held
+
+
+def wait(condition, seconds):
+    """The first true answer of `condition` within `seconds`, else None."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            answer = condition()
+            if answer:
+                return answer
+        except (GLib.Error, TypeError):  # a node that went away meanwhile: ask again
+            pass
+        time.sleep(0.05)
+    return None
+
+
+def give_up(what):
+    check(False, what)
+    sys.exit(1)
+
+
+class Client:
+    """The test client's log: presses and where the pointer was for each."""
+
+    def __init__(self, path):
+        self.path, self.read = path, 0
+        self.at = None
+
+    def presses(self):
+        """Points of the left presses logged since the last call."""
+        with open(self.path, "rb") as log:
+            log.seek(self.read)
+            text = log.read()
+        whole = text[:text.rfind(b"\n") + 1]  # a line still being written waits
+        self.read += len(whole)
+        found = []
+        for line in whole.decode().splitlines():
+            words = line.split()
+            if words[:1] in (["enter"], ["motion"]):
+                self.at = (int(float(words[1])), int(float(words[2])))
+            elif words == ["button", "272", "1"]:
+                found.append(self.at)
+        return found
+
+    def wait_presses(self, count, seconds):
+        found = []
+        wait(lambda: found.extend(self.presses()) or len(found) >= count, seconds)
+        return found
+
+
+a11y = atspi.Bus()
+
+
+def main_window():
+    """The program's main window while it shows, else None."""
+    for _, window in a11y.windows("Huetap"):
+        if a11y.role(window) == "frame" and a11y.name(window).startswith(TITLE) and \
+                a11y.has(window, atspi.SHOWING):
+            return window
+    return None
+
+
+def box_says():
+    """The lines of the program's message boxes that show."""
+    return [a11y.name(n) for _, w in a11y.windows("Huetap")
+            if a11y.role(w) == "alert message" and a11y.has(w, atspi.SHOWING)
+            for n in a11y.tree(w) if a11y.role(n) == "label"]
+
+
+def consent():
+    """While the desktop's dialog is up a box says what is asked and why;
+    once it is answered (through AT-SPI) the box goes."""
+    said = wait(lambda: [t for t in box_says()
+                         if "share the screen" in t and "control the pointer" in t], 30)
+    check(said, "while the desktop asks, a box says what and why: %r" % (said or box_says()))
+    answer = [sys.executable, os.path.join(os.path.dirname(__file__), "answer_consent.py"), "60"]
+    check(subprocess.run(answer, timeout=90).returncode == 0, "the consent dialog was answered")
+    check(wait(lambda: not box_says(), 30), "the box goes once the screen is shared")
+
+
+def remote(method):
+    return subprocess.run(REMOTE + [method], timeout=20).returncode == 0
+
+
+def keys_reach(button):
+    """The keyboard exists from the check's first key on, and the first keys
+    may come before the window has it: Tab until the focus leaves the capture
+    button; from then on keys reach the window."""
+    if not wait(lambda: a11y.has(button, atspi.FOCUSED), 10):
+        give_up("the focus does not start on the capture button")
+    if not wait(lambda: desk.key(TAB) or wait(lambda: not a11y.has(button, atspi.FOCUSED), 0.5),
+                20):
+        give_up("no key reaches the window")
+
+
+def point_until(colour, point, text, seconds):
+    """Moves (and nudges) the pointer to `point` until the pick-up shows
+    `text`; true when it did, and the seconds it took."""
+    def seen():
+        nudge = int(time.monotonic() * 4) % 2
+        desk.move(point[0] + nudge, point[1])
+        return wait(lambda: a11y.text(colour) == text, 0.25)
+    start = time.monotonic()
+    return wait(seen, seconds), time.monotonic() - start
+
+
+def pick_colour(window):
+    button = a11y.find(window, "Start to capture color", "push button")
+    colour = a11y.find(window, "Color to find")
+    keys_reach(button)
+    a11y.act(button)
+    held, _ = point_until(colour, fill, FILL, 30)  # the first waits for the first frames
+    if not check(held, "the pick-up follows the pointer onto the fill (%s)" % a11y.text(colour)):
+        sys.exit(1)
+    held, took = point_until(colour, pick, TARGET, 20)
+    if not check(held, "onto the square (%s, %.2f s)" % (a11y.text(colour), took)):
+        sys.exit(1)
+    desk.key(LETTER_A)
+    # The pick-up has stopped when moving off the square no longer shows:
+    # given three times as long as it took to see the square, and 1.5 s at least.
+    desk.move(*fill)
+    check(not wait(lambda: a11y.text(colour) != TARGET, max(1.5, 3 * took)),
+          "a typed character took the colour (%s after moving off)" % a11y.text(colour))
+
+
+def set_interval(window):
+    for name, value in (("Fixed interval seconds", "0"),
+                        ("Fixed interval tenths of a second", "5")):
+        box = a11y.find(window, name)
+        a11y.set_text(box, value)
+        check(a11y.text(box) == value, "%s: %r" % (name, a11y.text(box)))
+
+
+def run_clicks_first(client, what):
+    if not check(remote("Start"), what + ": Start() over D-Bus"):
+        return False
+    check(wait(lambda: main_window() is None, 10), what + ": the window hides")
+    found = client.wait_presses(2, 30)
+    return check(len(found) >= 2 and all(p == first for p in found),
+                 what + ": clicks at %s,%s of the client (%s)" % (first + (found,)))
+
+
+def clicks_stop(client, what):
+    client.presses()
+    found = client.wait_presses(1, 4 * INTERVAL_S)
+    check(not found, what + ": no click after (%s)" % found)
+
+
+def stop_over_dbus(client):
+    check(remote("Stop"), "Stop() over D-Bus")
+    check(wait(lambda: a11y.name(main_window()) == TITLE, 10), "the window comes back, idle")
+    # In front with the keyboard, as BringToFront asks: keys typed go to it.
+    check(wait(lambda: a11y.has(main_window(), atspi.ACTIVE), 10), "and active")
+    clicks_stop(client, "stopped")
+
+
+def end_outside(client):
+    pid = desk.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                    "GetConnectionUnixProcessID", "(s)",
+                    "org.freedesktop.impl.portal.desktop.gnome", reply="(u)")[0]
+    say("the session ends from outside: the portal's GNOME side (pid %d) goes" % pid)
+    os.kill(pid, signal.SIGTERM)
+    check(wait(lambda: main_window() is not None, 15), "the window comes back")
+    said = wait(box_says, 10)
+    check(said and any("stopped" in text or "ended" in text for text in said),
+          "a box says why: %r" % said)
+    clicks_stop(client, "ended")
+    # START asks again, and once the desktop has shared the screen anew, runs.
+    check(remote("Start"), "after the end: Start() over D-Bus")
+    consent()
+    if run_clicks_first(client, "after the end, a new run"):
+        stop_over_dbus(client)
+
+
+window = wait(main_window, 90) or give_up("the window did not show")
+check(a11y.name(window) == TITLE, "the window shows, titled %r" % a11y.name(window))
+consent()
+desk = MutterInput()
+# A session left to mutter to clean up has made it spin at its end.
+atexit.register(desk.stop)
+say("pointer and keys through mutter: monitors", desk.monitors)
+pick_colour(window)
+set_interval(window)
+desk.move(*fill)  # away from the square: every click on it is the program's
+client = Client(args.client_log)
+client.presses()
+if run_clicks_first(client, "run"):
+    stop_over_dbus(client)
+if args.end_outside and run_clicks_first(client, "second run"):
+    end_outside(client)
+# EXIT ends the program with its session open (the caller sees it end).
+window = wait(main_window, 10)
+check(window and a11y.act(a11y.find(window, "EXIT", "push button")), "EXIT pressed")
+sys.exit(1 if failures else 0)
