@@ -1,8 +1,9 @@
 #pragma once
 // A desktop portal on its own connection to the (private) session bus, for
-// the conversation tests: it answers RemoteDesktop and ScreenCast as the
-// scripted responses say, records every call, and can hold Start's answer or
-// close the session from outside.
+// the conversation tests: it answers RemoteDesktop, ScreenCast and
+// GlobalShortcuts as the scripted responses say, records every call, can hold
+// Start's answer or close the session from outside, and presses or changes
+// the global shortcuts as a desktop does. Also the tests' bounded wait.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,10 +12,14 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <vector>
 
 namespace huetap::test {
+
+// Pumps the event loop until `done` holds; the bound is against a hang only.
+bool waitFor(const std::function<bool()>& done);
 
 class FakePortal : public QDBusVirtualObject {
 public:
@@ -28,10 +33,17 @@ public:
     ~FakePortal() override;
     bool published() const { return published_; }
 
+    // Calls are named by their method, those of GlobalShortcuts as
+    // "GlobalShortcuts.BindShortcuts".
     // What each request answers (0 granted, 1 cancelled, 2 failed); 0 when unset.
     std::map<QString, uint32_t> responses;
     // Methods that get no answer at all (a portal that hangs).
     QStringList silent;
+    // Methods answered with a D-Bus error.
+    QStringList failing;
+    // The keys BindShortcuts gives, by shortcut id, as the desktop writes
+    // them ("" for none); unset: the preferred trigger, as KDE writes it.
+    std::map<QString, QString> triggers;
     // Start's answer waits until answerStart().
     bool holdStart = false;
     // Pointer events are answered one by one by answerNotify().
@@ -45,13 +57,25 @@ public:
     };
     std::vector<Stream> streams = {{42, 0, 0, 1920, 1080}};
 
+    // What the last BindShortcuts asked for.
+    struct Asked {
+        QString id, description, preferredTrigger;
+    };
+    std::vector<Asked> asked;
+
     std::vector<Call> calls;
     int closes = 0;
+    QStringList closed; // the sessions closed, in order
     // Close calls that came while Start's answer was held.
     int closesWhileStartHeld = 0;
 
     void answerStart(uint32_t response);
     void answerNotify();
+    // A global shortcut pressed and released.
+    void press(const QString& id);
+    // The user set these keys in the desktop's settings.
+    void changeShortcuts(const std::map<QString, QString>& keys);
+    QString shortcutsSession() const { return shortcutsSession_; }
     // The desktop ends the session ("stop sharing").
     void closeFromOutside();
     int count(const QString& member) const;
@@ -64,10 +88,13 @@ public:
 private:
     void respond(const QString& requestPath, uint32_t response, const QVariantMap& results);
     QVariantMap startResults() const;
+    void answerShortcuts(const QString& member, const QDBusMessage& m, const QString& request);
+    QVariant givenShortcuts(const QVariant& shortcuts);
 
     QDBusConnection bus_;
     bool published_ = false;
     QString sessionPath_;
+    QString shortcutsSession_;
     QString heldRequest_;
     std::vector<QDBusMessage> heldNotify_;
 };

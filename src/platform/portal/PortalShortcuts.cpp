@@ -1,0 +1,306 @@
+// The global shortcuts conversation: CreateSession under the fixed token,
+// BindShortcuts, then the desktop's presses and changes of the keys.
+#include "PortalShortcuts.h"
+
+#include "engine/Guarded.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace huetap {
+
+namespace {
+
+// One entry of a(sa{sv}): a shortcut's id and its properties.
+struct ShortcutEntry {
+    QString id;
+    QVariantMap props;
+};
+
+} // namespace
+
+} // namespace huetap
+
+Q_DECLARE_METATYPE(huetap::ShortcutEntry)
+
+namespace huetap {
+
+namespace {
+
+constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
+constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
+constexpr uint32_t kAllModifiers = kModAlt | kModControl | kModShift | kModWin;
+
+QDBusArgument& operator<<(QDBusArgument& arg, const ShortcutEntry& e) {
+    arg.beginStructure();
+    arg << e.id << e.props;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, ShortcutEntry& e) {
+    arg.beginStructure();
+    arg >> e.id >> e.props;
+    arg.endStructure();
+    return arg;
+}
+
+struct ModifierName {
+    uint32_t bit;
+    const char* portal; // the names of the portal's trigger text
+    const char* shown;
+};
+constexpr ModifierName kModifierNames[] = {{kModControl, "CTRL", "Ctrl"},
+                                           {kModAlt, "ALT", "Alt"},
+                                           {kModShift, "SHIFT", "Shift"},
+                                           {kModWin, "LOGO", "Meta"}};
+
+QString keyWith(uint32_t modifiers, uint32_t vk, const char* ModifierName::*name) {
+    if (vk < kKeyF1 || vk > kKeyF12 || (modifiers & ~kAllModifiers))
+        return {};
+    QStringList parts;
+    for (const ModifierName& m : kModifierNames)
+        if (modifiers & m.bit)
+            parts << QLatin1String(m.*name);
+    parts << QStringLiteral("F%1").arg(vk - kKeyF1 + 1);
+    return parts.join(QLatin1Char('+'));
+}
+
+// A key text as its sorted lowercase words, so that the desktop's
+// "Shift+Ctrl+F2" or "Control + Shift + F2" is the "Ctrl+Shift+F2" asked.
+QStringList keyWords(QString text) {
+    text = text.toLower();
+    text.remove(QLatin1Char(' '));
+    QStringList words = text.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    for (QString& w : words) {
+        if (w == QLatin1String("control"))
+            w = QStringLiteral("ctrl");
+        else if (w == QLatin1String("logo") || w == QLatin1String("super"))
+            w = QStringLiteral("meta");
+    }
+    words.sort();
+    return words;
+}
+
+QString pathArgument(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return v.value<QDBusObjectPath>().path();
+    return v.toString();
+}
+
+} // namespace
+
+QString portalTrigger(uint32_t modifiers, uint32_t vk) {
+    return keyWith(modifiers, vk, &ModifierName::portal);
+}
+
+QString keyText(uint32_t modifiers, uint32_t vk) {
+    return keyWith(modifiers, vk, &ModifierName::shown);
+}
+
+PortalShortcuts::PortalShortcuts(QDBusConnection bus, std::string settingsHint, int answerMs)
+    : bus_(std::move(bus)), settingsHint_(std::move(settingsHint)), answerMs_(answerMs) {
+    qDBusRegisterMetaType<ShortcutEntry>();
+    qDBusRegisterMetaType<QList<ShortcutEntry>>();
+    answerTimer_.setSingleShot(true);
+    connect(&answerTimer_, &QTimer::timeout, this, guarded(this, &PortalShortcuts::answerTimedOut));
+    responses_.handler = [this](const QDBusMessage& m) { requestAnswered(m); };
+    presses_.handler = [this](const QDBusMessage& m) { activated(m); };
+    changes_.handler = [this](const QDBusMessage& m) { shortcutsChanged(m); };
+    for (auto [name, relay] : {std::pair{"Activated", &presses_}, {"ShortcutsChanged", &changes_}})
+        bus_.connect({}, QLatin1String(kPortalPath), QLatin1String(kGlobalShortcutsInterface),
+                     QLatin1String(name), relay, SLOT(guarded(QDBusMessage)));
+}
+
+PortalShortcuts::~PortalShortcuts() {
+    onStatus_ = nullptr;
+    closeSession();
+}
+
+void PortalShortcuts::bind(std::vector<Shortcut> shortcuts) {
+    wanted_ = std::move(shortcuts);
+    updateStatus();
+    if (wanted_.empty())
+        return;
+    switch (step_) {
+    case Step::Idle:
+        ask(Step::CreateSession, "CreateSession", {},
+            {{QStringLiteral("session_handle_token"), QLatin1String(kShortcutsSessionToken)}});
+        return;
+    case Step::CreateSession:
+    case Step::Bind:
+        bindWaits_ = true;
+        return;
+    case Step::Bound:
+        sendBind();
+        return;
+    }
+}
+
+// One request, its Response subscribed before the call so that no answer
+// comes first.
+void PortalShortcuts::ask(Step step, const char* method, QVariantList args, QVariantMap options) {
+    const QString token = QStringLiteral("huetapkeys%1").arg(++tokens_);
+    options.insert(QStringLiteral("handle_token"), token);
+    if (!requestPath_.isEmpty())
+        bus_.disconnect({}, requestPath_, QLatin1String(kRequestInterface),
+                        QStringLiteral("Response"), &responses_, SLOT(guarded(QDBusMessage)));
+    requestPath_ = portalRequestPath(bus_, token);
+    bus_.connect({}, requestPath_, QLatin1String(kRequestInterface), QStringLiteral("Response"),
+                 &responses_, SLOT(guarded(QDBusMessage)));
+    step_ = step;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(kPortalService), QLatin1String(kPortalPath),
+        QLatin1String(kGlobalShortcutsInterface), QLatin1String(method));
+    args.append(options);
+    call.setArguments(args);
+    call_ = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
+    connect(call_, &QDBusPendingCallWatcher::finished, this,
+            guarded(this, &PortalShortcuts::callFailed));
+    if (step == Step::CreateSession)
+        answerTimer_.start(answerMs_);
+    else
+        answerTimer_.stop();
+}
+
+// The method's own reply only carries the request path; an error ends here.
+void PortalShortcuts::callFailed(QDBusPendingCallWatcher* watcher) {
+    watcher->deleteLater();
+    if (watcher != call_)
+        return;
+    call_ = nullptr;
+    if (watcher->isError())
+        failed();
+}
+
+void PortalShortcuts::answerTimedOut() {
+    if (step_ == Step::CreateSession)
+        failed();
+}
+
+void PortalShortcuts::requestAnswered(const QDBusMessage& signal) {
+    if (signal.path() != requestPath_ || signal.arguments().size() < 2 ||
+        (step_ != Step::CreateSession && step_ != Step::Bind))
+        return; // a late answer to a request given up already
+    answerTimer_.stop();
+    const uint32_t response = signal.arguments().at(0).toUInt();
+    const QVariantMap results = qdbus_cast<QVariantMap>(signal.arguments().at(1));
+    if (response != 0) {
+        failed();
+        return;
+    }
+    if (step_ == Step::CreateSession) {
+        sessionMade(results);
+        return;
+    }
+    step_ = Step::Bound;
+    given_ = true;
+    takeTriggers(results.value(QStringLiteral("shortcuts")));
+    if (bindWaits_)
+        sendBind();
+}
+
+void PortalShortcuts::sessionMade(const QVariantMap& results) {
+    sessionPath_ = pathArgument(results.value(QStringLiteral("session_handle")));
+    if (sessionPath_.isEmpty()) {
+        failed();
+        return;
+    }
+    sendBind();
+}
+
+void PortalShortcuts::sendBind() {
+    bindWaits_ = false;
+    QList<ShortcutEntry> entries;
+    for (const Shortcut& s : wanted_)
+        entries.append({s.id,
+                        {{QStringLiteral("description"), s.description},
+                         {QStringLiteral("preferred_trigger"), portalTrigger(s.modifiers, s.vk)}}});
+    ask(Step::Bind, "BindShortcuts",
+        {QVariant::fromValue(QDBusObjectPath(sessionPath_)), QVariant::fromValue(entries),
+         QString()},
+        {});
+}
+
+// A press; the release (Deactivated) means nothing here, as on X11.
+void PortalShortcuts::activated(const QDBusMessage& signal) {
+    const QVariantList args = signal.arguments();
+    if (sessionPath_.isEmpty() || args.size() < 2 || pathArgument(args.at(0)) != sessionPath_)
+        return;
+    const QString id = args.at(1).toString();
+    for (const Shortcut& s : wanted_)
+        if (s.id == id && onPress_) {
+            onPress_(s.hotKeyId, s.modifiers, s.vk);
+            return;
+        }
+}
+
+void PortalShortcuts::shortcutsChanged(const QDBusMessage& signal) {
+    const QVariantList args = signal.arguments();
+    if (sessionPath_.isEmpty() || args.size() < 2 || pathArgument(args.at(0)) != sessionPath_)
+        return;
+    takeTriggers(args.at(1));
+}
+
+// The desktop's words for the keys of each shortcut it lists; a shortcut it
+// leaves out has none.
+void PortalShortcuts::takeTriggers(const QVariant& shortcuts) {
+    triggers_.clear();
+    if (shortcuts.metaType() == QMetaType::fromType<QDBusArgument>())
+        for (const ShortcutEntry& e : qdbus_cast<QList<ShortcutEntry>>(shortcuts))
+            triggers_[e.id] = e.props.value(QStringLiteral("trigger_description")).toString();
+    updateStatus();
+}
+
+// Back to no keys: the user binds them by hand, as where the portal offers
+// none. The next list asks again.
+void PortalShortcuts::failed() {
+    answerTimer_.stop();
+    closeSession();
+    step_ = Step::Idle;
+    bindWaits_ = false;
+    given_ = false;
+    triggers_.clear();
+    updateStatus();
+}
+
+void PortalShortcuts::closeSession() {
+    if (sessionPath_.isEmpty())
+        return;
+    bus_.call(QDBusMessage::createMethodCall(QLatin1String(kPortalService), sessionPath_,
+                                             QLatin1String(kSessionInterface),
+                                             QStringLiteral("Close")),
+              QDBus::NoBlock);
+    sessionPath_.clear();
+}
+
+// Silent where the keys are those asked; else each shortcut's keys (or
+// "none") in the order asked, and where to change them.
+void PortalShortcuts::updateStatus() {
+    HotKeysStatus next{given_, {}};
+    if (given_) {
+        QStringList keys;
+        bool differ = false;
+        for (const Shortcut& s : wanted_) {
+            const auto it = triggers_.find(s.id);
+            const QString given = it == triggers_.end() ? QString() : it->second;
+            differ |= given.isEmpty() || keyWords(given) != keyWords(keyText(s.modifiers, s.vk));
+            keys << (given.isEmpty() ? QStringLiteral("none") : given);
+        }
+        if (differ)
+            next.text = "Keys: " + keys.join(QStringLiteral(" / ")).toStdString() +
+                        " (set them in " + settingsHint_ + ")";
+    }
+    if (next.given == status_.given && next.text == status_.text)
+        return;
+    status_ = next;
+    if (onStatus_)
+        onStatus_(status_);
+}
+
+} // namespace huetap
