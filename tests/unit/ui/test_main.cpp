@@ -393,6 +393,43 @@ TEST_F(MainFormTest, WithoutKeyGrabsTheLineSaysTheCompositorBindsThem) {
     EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()));
 }
 
+// Where the desktop hands out the keys itself, later (a portal's global
+// shortcuts), the line follows what it gave: the D-Bus help until it gives
+// any or when it refuses, nothing for the keys asked, else its own words.
+TEST_F(MainFormTest, KeysTheDesktopGivesLaterReachTheLine) {
+    session().grabsKeys = false;
+    session().keysHelp = "the README shows the lines.";
+    screen->giveHotKeys({true, "Keys: Ctrl+Shift+F2 / none (set them in System Settings)"});
+    form.reset(); // its close lets go of the desktop's handlers
+    form = std::make_unique<TMainForm>(); // given before the window asks
+    form->show();
+    QLabel* line = form->lblHotKeyTaken;
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), "Keys: Ctrl+Shift+F2 / none (set them in System Settings)");
+    const struct Step {
+        const char* what;
+        HotKeysStatus given;
+        QString shown; // empty: the line is hidden
+    } steps[] = {
+        {"refused", {false, ""}, "Bind the keys in the compositor"},
+        {"as asked", {true, ""}, ""},
+        {"changed by the user", {true, "Keys: Meta+F9 / Ctrl+F3 (set them)"},
+         "Keys: Meta+F9 / Ctrl+F3 (set them)"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        screen->giveHotKeys(step.given);
+        EXPECT_EQ(line->isHidden(), step.shown.isEmpty());
+        if (!step.shown.isEmpty()) {
+            EXPECT_EQ(line->text(), step.shown);
+        }
+        // The D-Bus help goes with its line only.
+        EXPECT_EQ(line->toolTip().isEmpty(), step.given.given);
+    }
+    form.reset(); // the closed window hears no more
+    screen->giveHotKeys({true, "Keys: none / none"});
+}
+
 TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
     struct Case {
         QLineEdit* (*box)(TfrmDefine*);
