@@ -400,7 +400,7 @@ TEST_F(MainFormTest, KeysTheDesktopGivesLaterReachTheLine) {
     session().grabsKeys = false;
     session().keysHelp = "the README shows the lines.";
     screen->giveHotKeys({true, "Keys: Ctrl+Shift+F2 / none (set them in System Settings)"});
-    form.reset(); // its close lets go of the desktop's handlers
+    form.reset();                         // its close lets go of the desktop's handlers
     form = std::make_unique<TMainForm>(); // given before the window asks
     form->show();
     QLabel* line = form->lblHotKeyTaken;
@@ -413,7 +413,8 @@ TEST_F(MainFormTest, KeysTheDesktopGivesLaterReachTheLine) {
     } steps[] = {
         {"refused", {false, ""}, "Bind the keys in the compositor"},
         {"as asked", {true, ""}, ""},
-        {"changed by the user", {true, "Keys: Meta+F9 / Ctrl+F3 (set them)"},
+        {"changed by the user",
+         {true, "Keys: Meta+F9 / Ctrl+F3 (set them)"},
          "Keys: Meta+F9 / Ctrl+F3 (set them)"},
     };
     for (const Step& step : steps) {
