@@ -244,6 +244,9 @@ void FakePortal::answerShortcuts(const QString& member, const QDBusMessage& m,
     if (member == QLatin1String("GlobalShortcuts.CreateSession")) {
         shortcutsSession_ = sessionPathOf(m, optionsOf(m));
         results.insert(QStringLiteral("session_handle"), shortcutsSession_);
+        if (bindsAtCreation && response == 0)
+            results.insert(QStringLiteral("shortcuts"),
+                           givenShortcuts(optionsOf(m).value(QStringLiteral("shortcuts"))));
     }
     if (member == QLatin1String("GlobalShortcuts.BindShortcuts") && response == 0)
         results.insert(QStringLiteral("shortcuts"), givenShortcuts(m.arguments().value(1)));

@@ -44,6 +44,9 @@ public:
     // The keys BindShortcuts gives, by shortcut id, as the desktop writes
     // them ("" for none); unset: the preferred trigger, as KDE writes it.
     std::map<QString, QString> triggers;
+    // As KDE 5.27: CreateSession binds the shortcuts of its options and
+    // answers with them.
+    bool bindsAtCreation = false;
     // Start's answer waits until answerStart().
     bool holdStart = false;
     // Pointer events are answered one by one by answerNotify().
@@ -57,7 +60,7 @@ public:
     };
     std::vector<Stream> streams = {{42, 0, 0, 1920, 1080}};
 
-    // What the last BindShortcuts asked for.
+    // What the last BindShortcuts (or CreateSession that bound) asked for.
     struct Asked {
         QString id, description, preferredTrigger;
     };

@@ -71,6 +71,8 @@ TEST_F(PortalShortcutsTest, BindsTheChosenKeysUnderTheFixedToken) {
     EXPECT_EQ(portal->last("GlobalShortcuts.CreateSession")->options.value("session_handle_token"),
               "huetap");
     EXPECT_TRUE(portal->shortcutsSession().endsWith("/huetap"));
+    // The shortcuts go with CreateSession too, for the desktops that bind them there.
+    EXPECT_TRUE(portal->last("GlobalShortcuts.CreateSession")->options.contains("shortcuts"));
     ASSERT_EQ(portal->count("GlobalShortcuts.BindShortcuts"), 1);
     const QVariantList args = portal->last("GlobalShortcuts.BindShortcuts")->arguments;
     EXPECT_EQ(args.value(0).value<QDBusObjectPath>().path(), portal->shortcutsSession());
@@ -171,6 +173,26 @@ TEST_F(PortalShortcutsTest, NewKeysWhileAskingGoOutAfterTheAnswer) {
     ASSERT_TRUE(settled());
     EXPECT_EQ(portal->count("GlobalShortcuts.BindShortcuts"), 2);
     EXPECT_EQ(portal->asked[0].preferredTrigger, "CTRL+F6");
+    EXPECT_EQ(portal->count("GlobalShortcuts.CreateSession"), 1);
+}
+
+// KDE 5.27 binds at CreateSession; its BindShortcuts would open System
+// Settings, so it is never called, not even for keys changed later.
+TEST_F(PortalShortcutsTest, KeysBoundAtCreationAreNotAskedAgain) {
+    portal->bindsAtCreation = true;
+    portal->triggers = {{"start", "Ctrl+Shift+F2"}, {"stop", ""}};
+    bindStartStop();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(keys->status().given);
+    ASSERT_EQ(portal->asked.size(), 2u);
+    EXPECT_EQ(portal->asked[0].preferredTrigger, "CTRL+F2");
+    EXPECT_EQ(text(), "Keys: Ctrl+Shift+F2 / none (set them in System Settings, Shortcuts)");
+    portal->triggers.clear();
+    bindStartStop(kKeyF1 + 1, kKeyF1 + 1);
+    portal->press("start");
+    ASSERT_TRUE(waitFor([&] { return !pressed.empty(); }));
+    EXPECT_EQ(pressed, (std::vector<Press>{{kStartId, kModControl, kF2}}));
+    EXPECT_EQ(portal->count("GlobalShortcuts.BindShortcuts"), 0);
     EXPECT_EQ(portal->count("GlobalShortcuts.CreateSession"), 1);
 }
 

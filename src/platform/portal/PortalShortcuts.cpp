@@ -1,5 +1,6 @@
-// The global shortcuts conversation: CreateSession under the fixed token,
-// BindShortcuts, then the desktop's presses and changes of the keys.
+// The global shortcuts conversation: CreateSession under the fixed token
+// (with the shortcuts, which KDE 5.27 binds there), BindShortcuts where the
+// desktop did not, then the desktop's presses and changes of the keys.
 #include "PortalShortcuts.h"
 
 #include "engine/Guarded.h"
@@ -35,6 +36,8 @@ namespace {
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr uint32_t kAllModifiers = kModAlt | kModControl | kModShift | kModWin;
+constexpr const char* kAccelService = "org.kde.kglobalaccel";
+constexpr const char* kAccelComponent = "org.kde.kglobalaccel.Component";
 
 QDBusArgument& operator<<(QDBusArgument& arg, const ShortcutEntry& e) {
     arg.beginStructure();
@@ -87,6 +90,16 @@ QStringList keyWords(QString text) {
     return words;
 }
 
+// The shortcuts as the portal takes them: a(sa{sv}).
+QVariant entriesOf(const std::vector<PortalShortcuts::Shortcut>& shortcuts) {
+    QList<ShortcutEntry> entries;
+    for (const PortalShortcuts::Shortcut& s : shortcuts)
+        entries.append({s.id,
+                        {{QStringLiteral("description"), s.description},
+                         {QStringLiteral("preferred_trigger"), portalTrigger(s.modifiers, s.vk)}}});
+    return QVariant::fromValue(entries);
+}
+
 QString pathArgument(const QVariant& v) {
     if (v.metaType() == QMetaType::fromType<QDBusObjectPath>())
         return v.value<QDBusObjectPath>().path();
@@ -130,14 +143,16 @@ void PortalShortcuts::bind(std::vector<Shortcut> shortcuts) {
     switch (step_) {
     case Step::Idle:
         ask(Step::CreateSession, "CreateSession", {},
-            {{QStringLiteral("session_handle_token"), QLatin1String(kShortcutsSessionToken)}});
+            {{QStringLiteral("session_handle_token"), QLatin1String(kShortcutsSessionToken)},
+             {QStringLiteral("shortcuts"), entriesOf(wanted_)}});
         return;
     case Step::CreateSession:
     case Step::Bind:
         bindWaits_ = true;
         return;
     case Step::Bound:
-        sendBind();
+        if (!boundAtCreation_)
+            sendBind();
         return;
     }
 }
@@ -211,20 +226,24 @@ void PortalShortcuts::sessionMade(const QVariantMap& results) {
         failed();
         return;
     }
-    sendBind();
+    // KDE 5.27 binds the shortcuts given to CreateSession and answers with
+    // them; its BindShortcuts would open System Settings at every start. So
+    // such a session is not asked again: the line says which keys work.
+    boundAtCreation_ = results.contains(QStringLiteral("shortcuts"));
+    if (!boundAtCreation_) {
+        sendBind();
+        return;
+    }
+    step_ = Step::Bound;
+    bindWaits_ = false;
+    given_ = true;
+    takeTriggers(results.value(QStringLiteral("shortcuts")));
 }
 
 void PortalShortcuts::sendBind() {
     bindWaits_ = false;
-    QList<ShortcutEntry> entries;
-    for (const Shortcut& s : wanted_)
-        entries.append({s.id,
-                        {{QStringLiteral("description"), s.description},
-                         {QStringLiteral("preferred_trigger"), portalTrigger(s.modifiers, s.vk)}}});
     ask(Step::Bind, "BindShortcuts",
-        {QVariant::fromValue(QDBusObjectPath(sessionPath_)), QVariant::fromValue(entries),
-         QString()},
-        {});
+        {QVariant::fromValue(QDBusObjectPath(sessionPath_)), entriesOf(wanted_), QString()}, {});
 }
 
 // A press; the release (Deactivated) means nothing here, as on X11.
@@ -255,6 +274,48 @@ void PortalShortcuts::takeTriggers(const QVariant& shortcuts) {
         for (const ShortcutEntry& e : qdbus_cast<QList<ShortcutEntry>>(shortcuts))
             triggers_[e.id] = e.props.value(QStringLiteral("trigger_description")).toString();
     updateStatus();
+    askActiveKeys();
+}
+
+// kglobalaccel lists the component named after the session token; it is
+// never started for the question (elsewhere than on KDE the portal's words
+// stand).
+void PortalShortcuts::askActiveKeys() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(kAccelService),
+        QStringLiteral("/component/") + QLatin1String(kShortcutsSessionToken),
+        QLatin1String(kAccelComponent), QStringLiteral("allShortcutInfos"));
+    call.setAutoStartService(false);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            guarded(this, &PortalShortcuts::activeKeysAnswered));
+}
+
+// Each entry: a(ssssssaiai), the shortcut's name first, its active keys
+// (0 for none) next to last.
+void PortalShortcuts::activeKeysAnswered(QDBusPendingCallWatcher* watcher) {
+    watcher->deleteLater();
+    const QDBusMessage reply = watcher->reply();
+    if (step_ != Step::Bound || reply.type() != QDBusMessage::ReplyMessage ||
+        reply.arguments().isEmpty() ||
+        reply.arguments().at(0).metaType() != QMetaType::fromType<QDBusArgument>())
+        return;
+    const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QString name, text;
+        QList<int> keys, defaults;
+        arg.beginStructure();
+        arg >> name;
+        for (int i = 0; i < 5; ++i)
+            arg >> text;
+        arg >> keys >> defaults;
+        arg.endStructure();
+        if (std::all_of(keys.begin(), keys.end(), [](int k) { return k == 0; }))
+            triggers_[name].clear();
+    }
+    arg.endArray();
+    updateStatus();
 }
 
 // Back to no keys: the user binds them by hand, as where the portal offers
@@ -264,6 +325,7 @@ void PortalShortcuts::failed() {
     closeSession();
     step_ = Step::Idle;
     bindWaits_ = false;
+    boundAtCreation_ = false;
     given_ = false;
     triggers_.clear();
     updateStatus();

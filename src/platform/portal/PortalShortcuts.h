@@ -2,9 +2,12 @@
 // Global hotkeys through the desktop portal's global shortcuts (KDE Plasma
 // 5.27, newer GNOME): one session under a fixed token, because KDE names the
 // keys' entry in its settings after it and keeps the user's changes under
-// that name; BindShortcuts with the keys the program asks for; Activated is a
-// press, as on X11. The desktop decides which keys work (KWin keeps Ctrl+F2
-// for itself): the status says which where they differ from those asked, and
+// that name; the keys the program asks for go with CreateSession (KDE 5.27
+// binds them there) and, where the desktop did not bind them then, with
+// BindShortcuts; Activated is a press, as on X11. KDE 5.27 answers with the
+// keys it meant to give even where KWin holds them (Ctrl+F2), so where
+// kglobalaccel answers, its active keys have the last word. The desktop decides which keys work
+// (KWin keeps Ctrl+F2 for itself): the status says which where they differ from those asked, and
 // follows ShortcutsChanged.
 //
 // The bus is given, so tests hold the conversation with a fake portal on a
@@ -53,8 +56,10 @@ public:
     ~PortalShortcuts() override;
 
     // Asks for these keys, after the session (made once) answered; a list
-    // given while an answer is awaited goes out after it. After a refusal
-    // or an error, the next list asks from the beginning.
+    // given while an answer is awaited goes out after it; a session that
+    // bound its keys at creation only compares the new ones with those it
+    // gave. After a refusal or an error, the next list asks from the
+    // beginning.
     void bind(std::vector<Shortcut> shortcuts);
     HotKeysStatus status() const { return status_; }
     void setStatusHandler(Desktop::HotKeysHandler handler) { onStatus_ = std::move(handler); }
@@ -78,6 +83,8 @@ private:
     void activated(const QDBusMessage& signal);
     void shortcutsChanged(const QDBusMessage& signal);
     void takeTriggers(const QVariant& shortcuts);
+    void askActiveKeys();
+    void activeKeysAnswered(QDBusPendingCallWatcher* watcher);
     void failed();
     void closeSession();
     void updateStatus();
@@ -94,7 +101,8 @@ private:
     QDBusPendingCallWatcher* call_ = nullptr; // the request whose reply counts
     QString sessionPath_;
     uint32_t tokens_ = 0;
-    bool given_ = false; // the desktop answered a BindShortcuts
+    bool given_ = false;           // the desktop bound the shortcuts
+    bool boundAtCreation_ = false; // by CreateSession (KDE 5.27)
     std::vector<Shortcut> wanted_;
     bool bindWaits_ = false;              // a newer list than the one under way
     std::map<QString, QString> triggers_; // the desktop's words for each id's keys
