@@ -55,6 +55,35 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, ShortcutEntry& e) {
     return arg;
 }
 
+// One entry of kglobalaccel's a(ssssssaiai): the shortcut's name, five
+// texts, its active and its default keys.
+struct AccelInfo {
+    QString name;
+    QList<int> keys;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const AccelInfo& a) {
+    arg.beginStructure();
+    arg << a.name;
+    for (const char* text : {"text", "huetap", "huetap", "default", "Default Context"})
+        arg << QString::fromLatin1(text);
+    arg << a.keys << a.keys;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, AccelInfo& a) {
+    QString text;
+    QList<int> defaults;
+    arg.beginStructure();
+    arg >> a.name;
+    for (int i = 0; i < 5; ++i)
+        arg >> text;
+    arg >> a.keys >> defaults;
+    arg.endStructure();
+    return arg;
+}
+
 struct Pair {
     int32_t a, b;
 };
@@ -100,6 +129,8 @@ QString kdeText(const QString& trigger) {
 QString memberOf(const QDBusMessage& m) {
     if (m.interface() == QLatin1String("org.freedesktop.portal.GlobalShortcuts"))
         return QStringLiteral("GlobalShortcuts.") + m.member();
+    if (m.interface() == QLatin1String("org.kde.kglobalaccel.Component"))
+        return QStringLiteral("kglobalaccel.") + m.member();
     return m.member();
 }
 
@@ -115,6 +146,7 @@ QVariantMap optionsOf(const QDBusMessage& m) {
 Q_DECLARE_METATYPE(huetap::test::StreamEntry)
 Q_DECLARE_METATYPE(huetap::test::Pair)
 Q_DECLARE_METATYPE(huetap::test::ShortcutEntry)
+Q_DECLARE_METATYPE(huetap::test::AccelInfo)
 
 namespace huetap::test {
 
@@ -133,6 +165,8 @@ FakePortal::FakePortal()
     qDBusRegisterMetaType<Pair>();
     qDBusRegisterMetaType<ShortcutEntry>();
     qDBusRegisterMetaType<QList<ShortcutEntry>>();
+    qDBusRegisterMetaType<AccelInfo>();
+    qDBusRegisterMetaType<QList<AccelInfo>>();
     published_ = bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
                                             QDBusConnection::SubPath) &&
                  bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
@@ -142,6 +176,10 @@ FakePortal::~FakePortal() {
     bus_.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"),
                           QDBusConnection::UnregisterTree);
     bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    if (kde_) {
+        bus_.unregisterObject(QStringLiteral("/component"), QDBusConnection::UnregisterTree);
+        bus_.unregisterService(QStringLiteral("org.kde.kglobalaccel"));
+    }
     QDBusConnection::disconnectFromBus(QLatin1String(kConnection));
 }
 
@@ -195,6 +233,21 @@ void FakePortal::answerNotify() {
         return;
     bus_.send(heldNotify_.front());
     heldNotify_.erase(heldNotify_.begin());
+}
+
+void FakePortal::actAsKde(std::map<QString, QList<int>> activeKeys) {
+    activeKeys_ = std::move(activeKeys);
+    kde_ =
+        bus_.registerVirtualObject(QStringLiteral("/component"), this, QDBusConnection::SubPath) &&
+        bus_.registerService(QStringLiteral("org.kde.kglobalaccel"));
+}
+
+QDBusMessage FakePortal::accelInfos(const QDBusMessage& m) const {
+    QList<AccelInfo> infos;
+    if (m.path() == QLatin1String("/component/") + shortcutsSession_.section('/', -1))
+        for (const auto& [id, keys] : activeKeys_)
+            infos.append({id, keys});
+    return m.createReply(QVariant::fromValue(infos));
 }
 
 void FakePortal::press(const QString& id) {
@@ -261,9 +314,13 @@ void FakePortal::closeFromOutside() {
 bool FakePortal::handleMessage(const QDBusMessage& m, const QDBusConnection& connection) {
     const QString member = memberOf(m);
     const QVariantMap options = optionsOf(m);
-    calls.push_back({member, options, m.arguments()});
+    calls.push_back({m.path(), member, options, m.arguments()});
     if (silent.contains(member))
         return true;
+    if (member == QLatin1String("kglobalaccel.allShortcutInfos")) {
+        connection.send(accelInfos(m));
+        return true;
+    }
     if (failing.contains(member)) {
         connection.send(m.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
                                            QStringLiteral("refused by the test")));

@@ -3,7 +3,8 @@
 // the conversation tests: it answers RemoteDesktop, ScreenCast and
 // GlobalShortcuts as the scripted responses say, records every call, can hold
 // Start's answer or close the session from outside, and presses or changes
-// the global shortcuts as a desktop does. Also the tests' bounded wait.
+// the global shortcuts as a desktop does, and answers as KDE's kglobalaccel
+// where asked to. Also the tests' bounded wait.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -24,6 +25,7 @@ bool waitFor(const std::function<bool()>& done);
 class FakePortal : public QDBusVirtualObject {
 public:
     struct Call {
+        QString path;
         QString member;
         QVariantMap options;
         QVariantList arguments;
@@ -47,6 +49,9 @@ public:
     // As KDE 5.27: CreateSession binds the shortcuts of its options and
     // answers with them.
     bool bindsAtCreation = false;
+    // Also answers as KDE's kglobalaccel ("kglobalaccel.allShortcutInfos"):
+    // the active keys of each shortcut id, 0 for none.
+    void actAsKde(std::map<QString, QList<int>> activeKeys);
     // Start's answer waits until answerStart().
     bool holdStart = false;
     // Pointer events are answered one by one by answerNotify().
@@ -92,12 +97,15 @@ private:
     void respond(const QString& requestPath, uint32_t response, const QVariantMap& results);
     QVariantMap startResults() const;
     void answerShortcuts(const QString& member, const QDBusMessage& m, const QString& request);
+    QDBusMessage accelInfos(const QDBusMessage& m) const;
     QVariant givenShortcuts(const QVariant& shortcuts);
 
     QDBusConnection bus_;
     bool published_ = false;
     QString sessionPath_;
     QString shortcutsSession_;
+    std::map<QString, QList<int>> activeKeys_;
+    bool kde_ = false;
     QString heldRequest_;
     std::vector<QDBusMessage> heldNotify_;
 };

@@ -1,7 +1,8 @@
 // The global shortcuts conversation against the fake portal on a private
 // session bus: the fixed session token and the keys asked, a press handed on
 // as the registered hotkey, the line's text for keys the desktop gave
-// otherwise or not at all, and its changes, refusals and errors that leave
+// otherwise or not at all (also where only kglobalaccel knows), and its
+// changes, KDE 5.27's binding at creation, refusals and errors that leave
 // the keys to the D-Bus remote control, and the text of the keys.
 #include "platform/portal/PortalShortcuts.h"
 #include "FakePortal.h"
@@ -194,6 +195,18 @@ TEST_F(PortalShortcutsTest, KeysBoundAtCreationAreNotAskedAgain) {
     EXPECT_EQ(pressed, (std::vector<Press>{{kStartId, kModControl, kF2}}));
     EXPECT_EQ(portal->count("GlobalShortcuts.BindShortcuts"), 0);
     EXPECT_EQ(portal->count("GlobalShortcuts.CreateSession"), 1);
+}
+
+// KDE 5.27 names the key it meant to give even where KWin keeps it
+// (Ctrl+F2): kglobalaccel's active keys, 0 for none, have the last word.
+TEST_F(PortalShortcutsTest, KglobalaccelsActiveKeysHaveTheLastWord) {
+    portal->bindsAtCreation = true;
+    portal->actAsKde({{"start", {0}}, {"stop", {0x04000032}}}); // none, Ctrl+F3
+    bindStartStop();
+    ASSERT_TRUE(waitFor([&] { return !text().empty(); }));
+    EXPECT_EQ(text(), "Keys: none / Ctrl+F3 (set them in System Settings, Shortcuts)");
+    ASSERT_EQ(portal->count("kglobalaccel.allShortcutInfos"), 1);
+    EXPECT_EQ(portal->last("kglobalaccel.allShortcutInfos")->path, "/component/huetap");
 }
 
 struct FailureCase {
