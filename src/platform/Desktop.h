@@ -96,9 +96,11 @@ struct HotKeysStatus {
     // The desktop holds keys for the program; false before it answered, when
     // it refused, or where it gives none (the record's keysHelp applies).
     bool given = false;
-    // Given: for the line under the hotkey boxes, which keys work and where
-    // to change them when they are not the ones registered; else empty.
+    // Given, and not the keys registered: for the line under the hotkey
+    // boxes, which keys work ("Keys: Ctrl+Shift+F2 / none"); for its
+    // tooltip, what each does and where to change them. Else both empty.
     std::string text;
+    std::string detail;
 };
 
 class Desktop {

@@ -307,6 +307,8 @@ void TMForm::ShowKeysBoundInCompositor() {
 
 // A desktop that hands out the keys itself says which work where they are
 // not the ones in the boxes; until it gives any, the keys are bound by hand.
+// The line has the width of the hotkey group only (known once the window
+// shows): a longer text ends in an ellipsis, and the tooltip says it all.
 void TMForm::HotKeysGiven(const HotKeysStatus& keys) {
     if (closed_ || session().grabsKeys)
         return;
@@ -314,9 +316,11 @@ void TMForm::HotKeysGiven(const HotKeysStatus& keys) {
         ShowKeysBoundInCompositor();
         return;
     }
-    lblHotKeyTaken->setText(QString::fromStdString(keys.text));
-    lblHotKeyTaken->setToolTip({});
-    lblHotKeyTaken->setVisible(!keys.text.empty());
+    const QString text = QString::fromStdString(keys.text);
+    lblHotKeyTaken->setText(
+        lblHotKeyTaken->fontMetrics().elidedText(text, Qt::ElideRight, lblHotKeyTaken->width()));
+    lblHotKeyTaken->setToolTip(QString::fromStdString(keys.detail));
+    lblHotKeyTaken->setVisible(!text.isEmpty());
 }
 
 void TMForm::frmDefinecbHKStartChange() {
@@ -360,6 +364,9 @@ QPushButton* TMForm::CommandButtonFor(QChar key) const {
 
 void TMForm::showEvent(QShowEvent* e) {
     TBaseForm::showEvent(e);
+    // Laid out now: the desktop's keys are fitted to the line's width.
+    if (!session().grabsKeys)
+        HotKeysGiven(desktop().hotKeysStatus());
     if (placed_)
         return;
     // Centred on the desktop when first shown; afterwards it stays put.

@@ -129,6 +129,16 @@ TEST_P(GivenKeys, TheLineNamesTheKeysThatWork) {
     ASSERT_TRUE(settled());
     EXPECT_TRUE(keys->status().given);
     EXPECT_EQ(text(), GetParam().text);
+    // The tooltip says what each key does and where to change them.
+    const std::string detail = keys->status().detail;
+    if (text().empty()) {
+        EXPECT_EQ(detail, "");
+    } else {
+        EXPECT_NE(detail.find("Start clicking: "), std::string::npos) << detail;
+        EXPECT_NE(detail.find("Stop clicking: "), std::string::npos) << detail;
+        EXPECT_NE(detail.find("Set them in System Settings, Shortcuts."), std::string::npos)
+            << detail;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,15 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GivenCase{"as_asked", {}, ""},
         GivenCase{"as_asked_in_other_words", {{"start", "control + F2"}, {"stop", "ctrl+f3"}}, ""},
-        GivenCase{"taken_by_kwin",
-                  {{"start", ""}, {"stop", ""}},
-                  "Keys: none / none (set them in System Settings, Shortcuts)"},
+        GivenCase{"taken_by_kwin", {{"start", ""}, {"stop", ""}}, "Keys: none / none"},
         GivenCase{"one_other_one_none",
                   {{"start", "Ctrl+Shift+F2"}, {"stop", ""}},
-                  "Keys: Ctrl+Shift+F2 / none (set them in System Settings, Shortcuts)"},
-        GivenCase{"stop_changed",
-                  {{"stop", "Meta+F3"}},
-                  "Keys: Ctrl+F2 / Meta+F3 (set them in System Settings, Shortcuts)"}),
+                  "Keys: Ctrl+Shift+F2 / none"},
+        GivenCase{"stop_changed", {{"stop", "Meta+F3"}}, "Keys: Ctrl+F2 / Meta+F3"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PortalShortcutsTest, ShortcutsChangedUpdatesTheText) {
@@ -153,7 +159,7 @@ TEST_F(PortalShortcutsTest, ShortcutsChangedUpdatesTheText) {
     ASSERT_EQ(text(), "");
     portal->changeShortcuts({{"start", "Ctrl+Shift+F2"}, {"stop", "Ctrl+F3"}});
     ASSERT_TRUE(waitFor([&] { return !text().empty(); }));
-    EXPECT_EQ(text(), "Keys: Ctrl+Shift+F2 / Ctrl+F3 (set them in System Settings, Shortcuts)");
+    EXPECT_EQ(text(), "Keys: Ctrl+Shift+F2 / Ctrl+F3");
     EXPECT_EQ(seen.back().text, text()); // the window heard it
     portal->changeShortcuts({{"start", "Ctrl+F2"}, {"stop", "Ctrl+F3"}});
     ASSERT_TRUE(waitFor([&] { return text().empty(); }));
@@ -187,7 +193,7 @@ TEST_F(PortalShortcutsTest, KeysBoundAtCreationAreNotAskedAgain) {
     EXPECT_TRUE(keys->status().given);
     ASSERT_EQ(portal->asked.size(), 2u);
     EXPECT_EQ(portal->asked[0].preferredTrigger, "CTRL+F2");
-    EXPECT_EQ(text(), "Keys: Ctrl+Shift+F2 / none (set them in System Settings, Shortcuts)");
+    EXPECT_EQ(text(), "Keys: Ctrl+Shift+F2 / none");
     portal->triggers.clear();
     bindStartStop(kKeyF1 + 1, kKeyF1 + 1);
     portal->press("start");
@@ -204,7 +210,7 @@ TEST_F(PortalShortcutsTest, KglobalaccelsActiveKeysHaveTheLastWord) {
     portal->actAsKde({{"start", {0}}, {"stop", {0x04000032}}}); // none, Ctrl+F3
     bindStartStop();
     ASSERT_TRUE(waitFor([&] { return !text().empty(); }));
-    EXPECT_EQ(text(), "Keys: none / Ctrl+F3 (set them in System Settings, Shortcuts)");
+    EXPECT_EQ(text(), "Keys: none / Ctrl+F3");
     ASSERT_EQ(portal->count("kglobalaccel.allShortcutInfos"), 1);
     EXPECT_EQ(portal->last("kglobalaccel.allShortcutInfos")->path, "/component/huetap");
 }

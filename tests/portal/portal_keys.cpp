@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     desktop->setHotKeysHandler([](const HotKeysStatus& s) {
-        std::printf("keys given %d: '%s'\n", s.given, s.text.c_str());
+        std::printf("keys given %d: '%s' ('%s')\n", s.given, s.text.c_str(), s.detail.c_str());
         std::fflush(stdout);
     });
     desktop->setHotKeyHandler([](int32_t id, uint32_t mods, uint32_t vk) {

@@ -342,23 +342,28 @@ void PortalShortcuts::closeSession() {
 }
 
 // Silent where the keys are those asked; else each shortcut's keys (or
-// "none") in the order asked, and where to change them.
+// "none") in the order asked, and for the tooltip what they do and where to
+// change them.
 void PortalShortcuts::updateStatus() {
-    HotKeysStatus next{given_, {}};
+    HotKeysStatus next{given_, {}, {}};
     if (given_) {
-        QStringList keys;
+        QStringList keys, each;
         bool differ = false;
         for (const Shortcut& s : wanted_) {
             const auto it = triggers_.find(s.id);
             const QString given = it == triggers_.end() ? QString() : it->second;
             differ |= given.isEmpty() || keyWords(given) != keyWords(keyText(s.modifiers, s.vk));
             keys << (given.isEmpty() ? QStringLiteral("none") : given);
+            each << s.description + QStringLiteral(": ") + keys.back();
         }
-        if (differ)
-            next.text = "Keys: " + keys.join(QStringLiteral(" / ")).toStdString() +
-                        " (set them in " + settingsHint_ + ")";
+        if (differ) {
+            next.text = "Keys: " + keys.join(QStringLiteral(" / ")).toStdString();
+            next.detail = "The desktop gave these keys. " +
+                          each.join(QStringLiteral("; ")).toStdString() + ". Set them in " +
+                          settingsHint_ + ".";
+        }
     }
-    if (next.given == status_.given && next.text == status_.text)
+    if (next.given == status_.given && next.text == status_.text && next.detail == status_.detail)
         return;
     status_ = next;
     if (onStatus_)
