@@ -211,6 +211,9 @@ TEST_F(PortalShortcutsTest, KglobalaccelsActiveKeysHaveTheLastWord) {
     bindStartStop();
     ASSERT_TRUE(waitFor([&] { return !text().empty(); }));
     EXPECT_EQ(text(), "Keys: none / Ctrl+F3");
+    // The portal's words never reached the window on the way.
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, text());
     ASSERT_EQ(portal->count("kglobalaccel.allShortcutInfos"), 1);
     EXPECT_EQ(portal->last("kglobalaccel.allShortcutInfos")->path, "/component/huetap");
 }

@@ -273,19 +273,20 @@ void PortalShortcuts::takeTriggers(const QVariant& shortcuts) {
     if (shortcuts.metaType() == QMetaType::fromType<QDBusArgument>())
         for (const ShortcutEntry& e : qdbus_cast<QList<ShortcutEntry>>(shortcuts))
             triggers_[e.id] = e.props.value(QStringLiteral("trigger_description")).toString();
-    updateStatus();
     askActiveKeys();
 }
 
 // kglobalaccel lists the component named after the session token; it is
 // never started for the question (elsewhere than on KDE the portal's words
-// stand).
+// stand). The status waits for its answer, so that the line does not show
+// the portal's words for a moment.
 void PortalShortcuts::askActiveKeys() {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(kAccelService),
         QStringLiteral("/component/") + QLatin1String(kShortcutsSessionToken),
         QLatin1String(kAccelComponent), QStringLiteral("allShortcutInfos"));
     call.setAutoStartService(false);
+    ++accelQuestions_;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             guarded(this, &PortalShortcuts::activeKeysAnswered));
@@ -295,12 +296,17 @@ void PortalShortcuts::askActiveKeys() {
 // (0 for none) next to last.
 void PortalShortcuts::activeKeysAnswered(QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
+    --accelQuestions_;
+    if (step_ != Step::Bound)
+        return; // asked again, or given up: that answer tells
     const QDBusMessage reply = watcher->reply();
-    if (step_ != Step::Bound || reply.type() != QDBusMessage::ReplyMessage ||
-        reply.arguments().isEmpty() ||
-        reply.arguments().at(0).metaType() != QMetaType::fromType<QDBusArgument>())
-        return;
-    const QDBusArgument arg = reply.arguments().at(0).value<QDBusArgument>();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        reply.arguments().at(0).metaType() == QMetaType::fromType<QDBusArgument>())
+        dropInactive(reply.arguments().at(0).value<QDBusArgument>());
+    updateStatus();
+}
+
+void PortalShortcuts::dropInactive(const QDBusArgument& arg) {
     arg.beginArray();
     while (!arg.atEnd()) {
         QString name, text;
@@ -315,7 +321,6 @@ void PortalShortcuts::activeKeysAnswered(QDBusPendingCallWatcher* watcher) {
             triggers_[name].clear();
     }
     arg.endArray();
-    updateStatus();
 }
 
 // Back to no keys: the user binds them by hand, as where the portal offers

@@ -16,6 +16,7 @@
 #include "PortalSession.h"
 #include "platform/Desktop.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
@@ -65,8 +66,10 @@ public:
     void setStatusHandler(Desktop::HotKeysHandler handler) { onStatus_ = std::move(handler); }
     void setActivatedHandler(Desktop::HotKeyHandler handler) { onPress_ = std::move(handler); }
 
-    // An answer of the portal is awaited.
-    bool waiting() const { return step_ == Step::CreateSession || step_ == Step::Bind; }
+    // An answer of the portal (or of kglobalaccel) is awaited.
+    bool waiting() const {
+        return step_ == Step::CreateSession || step_ == Step::Bind || accelQuestions_ > 0;
+    }
     // The bounded wait for CreateSession's answer is over (the timer calls
     // it; tests too).
     void answerTimedOut();
@@ -85,6 +88,7 @@ private:
     void takeTriggers(const QVariant& shortcuts);
     void askActiveKeys();
     void activeKeysAnswered(QDBusPendingCallWatcher* watcher);
+    void dropInactive(const QDBusArgument& infos);
     void failed();
     void closeSession();
     void updateStatus();
@@ -103,6 +107,7 @@ private:
     uint32_t tokens_ = 0;
     bool given_ = false;           // the desktop bound the shortcuts
     bool boundAtCreation_ = false; // by CreateSession (KDE 5.27)
+    int accelQuestions_ = 0;       // to kglobalaccel, unanswered
     std::vector<Shortcut> wanted_;
     bool bindWaits_ = false;              // a newer list than the one under way
     std::map<QString, QString> triggers_; // the desktop's words for each id's keys
