@@ -35,7 +35,6 @@ namespace {
 
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
-constexpr uint32_t kAllModifiers = kModAlt | kModControl | kModShift | kModWin;
 constexpr const char* kAccelService = "org.kde.kglobalaccel";
 constexpr const char* kAccelComponent = "org.kde.kglobalaccel.Component";
 
@@ -51,43 +50,6 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, ShortcutEntry& e) {
     arg >> e.id >> e.props;
     arg.endStructure();
     return arg;
-}
-
-struct ModifierName {
-    uint32_t bit;
-    const char* portal; // the names of the portal's trigger text
-    const char* shown;
-};
-constexpr ModifierName kModifierNames[] = {{kModControl, "CTRL", "Ctrl"},
-                                           {kModAlt, "ALT", "Alt"},
-                                           {kModShift, "SHIFT", "Shift"},
-                                           {kModWin, "LOGO", "Meta"}};
-
-QString keyWith(uint32_t modifiers, uint32_t vk, const char* ModifierName::*name) {
-    if (vk < kKeyF1 || vk > kKeyF12 || (modifiers & ~kAllModifiers))
-        return {};
-    QStringList parts;
-    for (const ModifierName& m : kModifierNames)
-        if (modifiers & m.bit)
-            parts << QLatin1String(m.*name);
-    parts << QStringLiteral("F%1").arg(vk - kKeyF1 + 1);
-    return parts.join(QLatin1Char('+'));
-}
-
-// A key text as its sorted lowercase words, so that the desktop's
-// "Shift+Ctrl+F2" or "Control + Shift + F2" is the "Ctrl+Shift+F2" asked.
-QStringList keyWords(QString text) {
-    text = text.toLower();
-    text.remove(QLatin1Char(' '));
-    QStringList words = text.split(QLatin1Char('+'), Qt::SkipEmptyParts);
-    for (QString& w : words) {
-        if (w == QLatin1String("control"))
-            w = QStringLiteral("ctrl");
-        else if (w == QLatin1String("logo") || w == QLatin1String("super"))
-            w = QStringLiteral("meta");
-    }
-    words.sort();
-    return words;
 }
 
 // The shortcuts as the portal takes them: a(sa{sv}).
@@ -107,14 +69,6 @@ QString pathArgument(const QVariant& v) {
 }
 
 } // namespace
-
-QString portalTrigger(uint32_t modifiers, uint32_t vk) {
-    return keyWith(modifiers, vk, &ModifierName::portal);
-}
-
-QString keyText(uint32_t modifiers, uint32_t vk) {
-    return keyWith(modifiers, vk, &ModifierName::shown);
-}
 
 PortalShortcuts::PortalShortcuts(QDBusConnection bus, std::string settingsHint, int answerMs)
     : bus_(std::move(bus)), settingsHint_(std::move(settingsHint)), answerMs_(answerMs) {
@@ -357,7 +311,7 @@ void PortalShortcuts::updateStatus() {
         for (const Shortcut& s : wanted_) {
             const auto it = triggers_.find(s.id);
             const QString given = it == triggers_.end() ? QString() : it->second;
-            differ |= given.isEmpty() || keyWords(given) != keyWords(keyText(s.modifiers, s.vk));
+            differ |= given.isEmpty() || !sameKeys(given, keyText(s.modifiers, s.vk));
             keys << (given.isEmpty() ? QStringLiteral("none") : given);
             each << s.description + QStringLiteral(": ") + keys.back();
         }

@@ -13,6 +13,7 @@
 // The bus is given, so tests hold the conversation with a fake portal on a
 // private bus.
 
+#include "PortalKeyText.h"
 #include "PortalSession.h"
 #include "platform/Desktop.h"
 
@@ -34,12 +35,6 @@ namespace huetap {
 
 inline constexpr const char* kGlobalShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
 inline constexpr const char* kShortcutsSessionToken = "huetap";
-
-// A hotkey as the portal writes a trigger ("CTRL+SHIFT+F2"), and as the
-// program shows it ("Ctrl+Shift+F2"); empty for a key other than F1..F12 or
-// an unknown modifier bit.
-QString portalTrigger(uint32_t modifiers, uint32_t vk);
-QString keyText(uint32_t modifiers, uint32_t vk);
 
 class PortalShortcuts : public QObject {
 public:
