@@ -42,6 +42,10 @@ constexpr uint32_t kModShift = 0x0004;
 constexpr uint32_t kModWin = 0x0008;
 constexpr uint32_t kKeyF1 = 112; // F1 .. F12 are 112 .. 123
 constexpr uint32_t kKeyF12 = 123;
+// The names (addAtom) of the program's two hotkeys, for a desktop that shows
+// them to the user.
+inline constexpr const char* kStartHotKeyName = "HTAPHotKeyStart";
+inline constexpr const char* kStopHotKeyName = "HTAPHotKeyStop";
 
 enum class CaptureResult {
     Ok,
@@ -84,6 +88,19 @@ enum class DesktopState {
 struct DesktopStatus {
     DesktopState state = DesktopState::Ready;
     std::string text; // for the user: what happens and why; empty when Ready
+};
+
+// What a desktop that hands out the global keys itself, some time after
+// registerHotKey() (a portal's global shortcuts), has given the program.
+struct HotKeysStatus {
+    // The desktop holds keys for the program; false before it answered, when
+    // it refused, or where it gives none (the record's keysHelp applies).
+    bool given = false;
+    // Given, and not the keys registered: for the line under the hotkey
+    // boxes, which keys work ("Keys: Ctrl+Shift+F2 / none"); for its
+    // tooltip, what each does and where to change them. Else both empty.
+    std::string text;
+    std::string detail;
 };
 
 class Desktop {
@@ -151,6 +168,12 @@ public:
     virtual void openSession() {}
     virtual DesktopStatus status() const { return {}; }
     virtual void setStatusHandler(StatusHandler handler) { (void)handler; }
+
+    // Where the record says that no keys can be grabbed, the desktop may
+    // still give some later; the handler hears every change on the GUI thread.
+    using HotKeysHandler = std::function<void(const HotKeysStatus&)>;
+    virtual HotKeysStatus hotKeysStatus() const { return {}; }
+    virtual void setHotKeysHandler(HotKeysHandler handler) { (void)handler; }
 };
 
 // The desktop the program uses, and the record of its session. set() takes

@@ -19,8 +19,9 @@ struct SessionRecord {
     // cursorPos() follows the pointer wherever it is on the desktop; where it
     // does not, the colour is picked on a still picture of the screen.
     bool readsPointer = true;
-    // registerHotKey() can grab global keys; where it cannot, keysHelp says
-    // where the user binds them instead.
+    // registerHotKey() can grab global keys at once; where it cannot, the
+    // desktop may give keys later (Desktop::hotKeysStatus()), and until it
+    // does, keysHelp says where the user binds them instead.
     bool grabsKeys = true;
     std::string keysHelp = {};
     // A window that asks to stay above the others does.

@@ -136,6 +136,7 @@ void TMForm::InitForm() {
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
     desktop().setHotKeyHandler(guarded(this, &TMForm::HotKeyPressed));
+    desktop().setHotKeysHandler(guarded(this, &TMForm::HotKeysGiven));
     RegisterHotKeys();
     new TKeyPreview(this, guarded(this, &TMForm::KeyPress));
     connect(btnStart, &QPushButton::clicked, this, guarded(this, &TMForm::StartClick));
@@ -264,14 +265,14 @@ void TMForm::RegisterHotKeys() {
     d.unregisterHotKey(AtomStop);
     HotKeyStartVK = static_cast<uint32_t>(frmDefine->cbHKStart->currentIndex()) + kKeyF1;
     HotKeyStopVK = static_cast<uint32_t>(frmDefine->cbHKStop->currentIndex()) + kKeyF1;
-    AtomStart = d.addAtom("HTAPHotKeyStart");
+    AtomStart = d.addAtom(kStartHotKeyName);
     const bool startHeld = d.registerHotKey(AtomStart, kModControl, HotKeyStartVK);
-    AtomStop = d.addAtom("HTAPHotKeyStop");
+    AtomStop = d.addAtom(kStopHotKeyName);
     const bool stopHeld = d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
     // The same key for both is ours already: it does both jobs.
     const bool stopShared = HotKeyStopVK == HotKeyStartVK && startHeld;
     if (!session().grabsKeys) {
-        ShowKeysBoundInCompositor();
+        HotKeysGiven(desktop().hotKeysStatus());
         return;
     }
     ShowTakenHotKeys(startHeld ? 0 : HotKeyStartVK, stopHeld || stopShared ? 0 : HotKeyStopVK);
@@ -302,6 +303,24 @@ void TMForm::ShowKeysBoundInCompositor() {
             .arg(HotKeyStopVK - kKeyF1 + 1)
             .arg(QStringLiteral(HUETAP_APP_ID), QString::fromStdString(session().keysHelp)));
     lblHotKeyTaken->setVisible(true);
+}
+
+// A desktop that hands out the keys itself says which work where they are
+// not the ones in the boxes; until it gives any, the keys are bound by hand.
+// The line has the width of the hotkey group only (known once the window
+// shows): a longer text ends in an ellipsis, and the tooltip says it all.
+void TMForm::HotKeysGiven(const HotKeysStatus& keys) {
+    if (closed_ || session().grabsKeys)
+        return;
+    if (!keys.given) {
+        ShowKeysBoundInCompositor();
+        return;
+    }
+    const QString text = QString::fromStdString(keys.text);
+    lblHotKeyTaken->setText(
+        lblHotKeyTaken->fontMetrics().elidedText(text, Qt::ElideRight, lblHotKeyTaken->width()));
+    lblHotKeyTaken->setToolTip(QString::fromStdString(keys.detail));
+    lblHotKeyTaken->setVisible(!text.isEmpty());
 }
 
 void TMForm::frmDefinecbHKStartChange() {
@@ -345,6 +364,9 @@ QPushButton* TMForm::CommandButtonFor(QChar key) const {
 
 void TMForm::showEvent(QShowEvent* e) {
     TBaseForm::showEvent(e);
+    // Laid out now: the desktop's keys are fitted to the line's width.
+    if (!session().grabsKeys)
+        HotKeysGiven(desktop().hotKeysStatus());
     if (placed_)
         return;
     // Centred on the desktop when first shown; afterwards it stays put.
@@ -371,6 +393,7 @@ void TMForm::FormClose() {
     desktop().unregisterHotKey(AtomStart);
     desktop().unregisterHotKey(AtomStop);
     desktop().setHotKeyHandler(nullptr);
+    desktop().setHotKeysHandler(nullptr);
     FCtrl.reset(); // a tick still on the stack frees it when it returns
     TBaseForm::FormClose();
 }

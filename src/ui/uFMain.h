@@ -31,7 +31,8 @@ public:
     ~TMForm() override;
 
     TfrmDefine* frmDefine;
-    // Under the hotkey boxes: names a combination that another program holds;
+    // Under the hotkey boxes: names a combination that another program holds,
+    // where the keys are bound instead, or which keys the desktop gave;
     // hidden while every registration succeeds.
     QLabel* lblHotKeyTaken;
     QPushButton* btnExit;
@@ -74,6 +75,7 @@ private:
     QPushButton* CommandButtonFor(QChar key) const;
     void ShowTakenHotKeys(uint32_t startVK, uint32_t stopVK);
     void ShowKeysBoundInCompositor();
+    void HotKeysGiven(const HotKeysStatus& keys);
     bool PanelAccepted();
 
     QPointer<QMessageBox> panelMessage_;

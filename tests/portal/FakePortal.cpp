@@ -1,10 +1,12 @@
 #include "FakePortal.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 
 #include <unistd.h>
 
@@ -29,6 +31,55 @@ QDBusArgument& operator<<(QDBusArgument& arg, const StreamEntry& s) {
 const QDBusArgument& operator>>(const QDBusArgument& arg, StreamEntry& s) {
     arg.beginStructure();
     arg >> s.node >> s.props;
+    arg.endStructure();
+    return arg;
+}
+
+// One entry of a(sa{sv}): a global shortcut's id and properties.
+struct ShortcutEntry {
+    QString id;
+    QVariantMap props;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const ShortcutEntry& e) {
+    arg.beginStructure();
+    arg << e.id << e.props;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, ShortcutEntry& e) {
+    arg.beginStructure();
+    arg >> e.id >> e.props;
+    arg.endStructure();
+    return arg;
+}
+
+// One entry of kglobalaccel's a(ssssssaiai): the shortcut's name, five
+// texts, its active and its default keys.
+struct AccelInfo {
+    QString name;
+    QList<int> keys;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const AccelInfo& a) {
+    arg.beginStructure();
+    arg << a.name;
+    for (const char* text : {"text", "huetap", "huetap", "default", "Default Context"})
+        arg << QString::fromLatin1(text);
+    arg << a.keys << a.keys;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, AccelInfo& a) {
+    QString text;
+    QList<int> defaults;
+    arg.beginStructure();
+    arg >> a.name;
+    for (int i = 0; i < 5; ++i)
+        arg >> text;
+    arg >> a.keys >> defaults;
     arg.endStructure();
     return arg;
 }
@@ -59,6 +110,30 @@ QString requestPathOf(const QDBusMessage& m, const QVariantMap& options) {
         .arg(sender, options.value(QStringLiteral("handle_token")).toString());
 }
 
+// The session object's path from the caller's name and its token.
+QString sessionPathOf(const QDBusMessage& m, const QVariantMap& options) {
+    QString sender = m.service().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
+        .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
+}
+
+// A trigger as KDE writes what it bound: "CTRL+SHIFT+F2" as "Ctrl+Shift+F2".
+QString kdeText(const QString& trigger) {
+    QStringList words = trigger.split(QLatin1Char('+'));
+    for (QString& w : words)
+        w = w == QLatin1String("LOGO") ? QStringLiteral("Meta") : w.left(1) + w.mid(1).toLower();
+    return words.join(QLatin1Char('+'));
+}
+
+QString memberOf(const QDBusMessage& m) {
+    if (m.interface() == QLatin1String("org.freedesktop.portal.GlobalShortcuts"))
+        return QStringLiteral("GlobalShortcuts.") + m.member();
+    if (m.interface() == QLatin1String("org.kde.kglobalaccel.Component"))
+        return QStringLiteral("kglobalaccel.") + m.member();
+    return m.member();
+}
+
 QVariantMap optionsOf(const QDBusMessage& m) {
     const QVariantList args = m.arguments();
     return args.isEmpty() ? QVariantMap() : qdbus_cast<QVariantMap>(args.last());
@@ -70,14 +145,28 @@ QVariantMap optionsOf(const QDBusMessage& m) {
 
 Q_DECLARE_METATYPE(huetap::test::StreamEntry)
 Q_DECLARE_METATYPE(huetap::test::Pair)
+Q_DECLARE_METATYPE(huetap::test::ShortcutEntry)
+Q_DECLARE_METATYPE(huetap::test::AccelInfo)
 
 namespace huetap::test {
+
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer bound;
+    bound.start();
+    while (!done() && bound.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 FakePortal::FakePortal()
     : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QLatin1String(kConnection))) {
     qDBusRegisterMetaType<StreamEntry>();
     qDBusRegisterMetaType<QList<StreamEntry>>();
     qDBusRegisterMetaType<Pair>();
+    qDBusRegisterMetaType<ShortcutEntry>();
+    qDBusRegisterMetaType<QList<ShortcutEntry>>();
+    qDBusRegisterMetaType<AccelInfo>();
+    qDBusRegisterMetaType<QList<AccelInfo>>();
     published_ = bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
                                             QDBusConnection::SubPath) &&
                  bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
@@ -87,6 +176,10 @@ FakePortal::~FakePortal() {
     bus_.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"),
                           QDBusConnection::UnregisterTree);
     bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    if (kde_) {
+        bus_.unregisterObject(QStringLiteral("/component"), QDBusConnection::UnregisterTree);
+        bus_.unregisterService(QStringLiteral("org.kde.kglobalaccel"));
+    }
     QDBusConnection::disconnectFromBus(QLatin1String(kConnection));
 }
 
@@ -142,19 +235,100 @@ void FakePortal::answerNotify() {
     heldNotify_.erase(heldNotify_.begin());
 }
 
+void FakePortal::actAsKde(std::map<QString, QList<int>> activeKeys) {
+    activeKeys_ = std::move(activeKeys);
+    kde_ =
+        bus_.registerVirtualObject(QStringLiteral("/component"), this, QDBusConnection::SubPath) &&
+        bus_.registerService(QStringLiteral("org.kde.kglobalaccel"));
+}
+
+QDBusMessage FakePortal::accelInfos(const QDBusMessage& m) const {
+    QList<AccelInfo> infos;
+    if (m.path() == QLatin1String("/component/") + shortcutsSession_.section('/', -1))
+        for (const auto& [id, keys] : activeKeys_)
+            infos.append({id, keys});
+    return m.createReply(QVariant::fromValue(infos));
+}
+
+void FakePortal::press(const QString& id) {
+    for (const char* name : {"Activated", "Deactivated"}) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QLatin1String(name));
+        signal << QVariant::fromValue(QDBusObjectPath(shortcutsSession_)) << id << qulonglong(1)
+               << QVariantMap();
+        bus_.send(signal);
+    }
+}
+
+void FakePortal::changeShortcuts(const std::map<QString, QString>& keys) {
+    QList<ShortcutEntry> entries;
+    for (const auto& [id, key] : keys)
+        entries.append({id, {{QStringLiteral("trigger_description"), key}}});
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                   QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+                                   QStringLiteral("ShortcutsChanged"));
+    signal << QVariant::fromValue(QDBusObjectPath(shortcutsSession_))
+           << QVariant::fromValue(entries);
+    bus_.send(signal);
+}
+
+// Each shortcut asked, with the keys the desktop gives it.
+QVariant FakePortal::givenShortcuts(const QVariant& shortcuts) {
+    asked.clear();
+    QList<ShortcutEntry> given;
+    for (const ShortcutEntry& e : qdbus_cast<QList<ShortcutEntry>>(shortcuts)) {
+        const QString preferred = e.props.value(QStringLiteral("preferred_trigger")).toString();
+        const QString description = e.props.value(QStringLiteral("description")).toString();
+        asked.push_back({e.id, description, preferred});
+        const QString key = triggers.count(e.id) ? triggers.at(e.id) : kdeText(preferred);
+        given.append({e.id,
+                      {{QStringLiteral("description"), description},
+                       {QStringLiteral("trigger_description"), key}}});
+    }
+    return QVariant::fromValue(given);
+}
+
+void FakePortal::answerShortcuts(const QString& member, const QDBusMessage& m,
+                                 const QString& request) {
+    const uint32_t response = responses.count(member) ? responses.at(member) : 0u;
+    QVariantMap results;
+    if (member == QLatin1String("GlobalShortcuts.CreateSession")) {
+        shortcutsSession_ = sessionPathOf(m, optionsOf(m));
+        results.insert(QStringLiteral("session_handle"), shortcutsSession_);
+        if (bindsAtCreation && response == 0)
+            results.insert(QStringLiteral("shortcuts"),
+                           givenShortcuts(optionsOf(m).value(QStringLiteral("shortcuts"))));
+    }
+    if (member == QLatin1String("GlobalShortcuts.BindShortcuts") && response == 0)
+        results.insert(QStringLiteral("shortcuts"), givenShortcuts(m.arguments().value(1)));
+    respond(request, response, results);
+}
+
 void FakePortal::closeFromOutside() {
     bus_.send(QDBusMessage::createSignal(
         sessionPath_, QStringLiteral("org.freedesktop.portal.Session"), QStringLiteral("Closed")));
 }
 
 bool FakePortal::handleMessage(const QDBusMessage& m, const QDBusConnection& connection) {
-    const QString member = m.member();
+    const QString member = memberOf(m);
     const QVariantMap options = optionsOf(m);
-    calls.push_back({member, options, m.arguments()});
+    calls.push_back({m.path(), member, options, m.arguments()});
     if (silent.contains(member))
         return true;
+    if (member == QLatin1String("kglobalaccel.allShortcutInfos")) {
+        connection.send(accelInfos(m));
+        return true;
+    }
+    if (failing.contains(member)) {
+        connection.send(m.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                                           QStringLiteral("refused by the test")));
+        return true;
+    }
     if (member == QLatin1String("Close")) {
         ++closes;
+        closed << m.path();
         closesWhileStartHeld += !heldRequest_.isEmpty();
         connection.send(m.createReply());
         return true;
@@ -177,14 +351,14 @@ bool FakePortal::handleMessage(const QDBusMessage& m, const QDBusConnection& con
     }
     const QString request = requestPathOf(m, options);
     connection.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+    if (member.startsWith(QLatin1String("GlobalShortcuts."))) {
+        answerShortcuts(member, m, request);
+        return true;
+    }
     const uint32_t response = responses.count(member) ? responses.at(member) : 0u;
     QVariantMap results;
     if (member == QLatin1String("CreateSession")) {
-        QString sender = m.service().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        sessionPath_ =
-            QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
-                .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
+        sessionPath_ = sessionPathOf(m, options);
         results.insert(QStringLiteral("session_handle"), sessionPath_);
     }
     if (member == QLatin1String("Start")) {

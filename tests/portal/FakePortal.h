@@ -1,8 +1,10 @@
 #pragma once
 // A desktop portal on its own connection to the (private) session bus, for
-// the conversation tests: it answers RemoteDesktop and ScreenCast as the
-// scripted responses say, records every call, and can hold Start's answer or
-// close the session from outside.
+// the conversation tests: it answers RemoteDesktop, ScreenCast and
+// GlobalShortcuts as the scripted responses say, records every call, can hold
+// Start's answer or close the session from outside, and presses or changes
+// the global shortcuts as a desktop does, and answers as KDE's kglobalaccel
+// where asked to. Also the tests' bounded wait.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,14 +13,19 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <vector>
 
 namespace huetap::test {
 
+// Pumps the event loop until `done` holds; the bound is against a hang only.
+bool waitFor(const std::function<bool()>& done);
+
 class FakePortal : public QDBusVirtualObject {
 public:
     struct Call {
+        QString path;
         QString member;
         QVariantMap options;
         QVariantList arguments;
@@ -28,10 +35,23 @@ public:
     ~FakePortal() override;
     bool published() const { return published_; }
 
+    // Calls are named by their method, those of GlobalShortcuts as
+    // "GlobalShortcuts.BindShortcuts".
     // What each request answers (0 granted, 1 cancelled, 2 failed); 0 when unset.
     std::map<QString, uint32_t> responses;
     // Methods that get no answer at all (a portal that hangs).
     QStringList silent;
+    // Methods answered with a D-Bus error.
+    QStringList failing;
+    // The keys BindShortcuts gives, by shortcut id, as the desktop writes
+    // them ("" for none); unset: the preferred trigger, as KDE writes it.
+    std::map<QString, QString> triggers;
+    // As KDE 5.27: CreateSession binds the shortcuts of its options and
+    // answers with them.
+    bool bindsAtCreation = false;
+    // Also answers as KDE's kglobalaccel ("kglobalaccel.allShortcutInfos"):
+    // the active keys of each shortcut id, 0 for none.
+    void actAsKde(std::map<QString, QList<int>> activeKeys);
     // Start's answer waits until answerStart().
     bool holdStart = false;
     // Pointer events are answered one by one by answerNotify().
@@ -45,13 +65,25 @@ public:
     };
     std::vector<Stream> streams = {{42, 0, 0, 1920, 1080}};
 
+    // What the last BindShortcuts (or CreateSession that bound) asked for.
+    struct Asked {
+        QString id, description, preferredTrigger;
+    };
+    std::vector<Asked> asked;
+
     std::vector<Call> calls;
     int closes = 0;
+    QStringList closed; // the sessions closed, in order
     // Close calls that came while Start's answer was held.
     int closesWhileStartHeld = 0;
 
     void answerStart(uint32_t response);
     void answerNotify();
+    // A global shortcut pressed and released.
+    void press(const QString& id);
+    // The user set these keys in the desktop's settings.
+    void changeShortcuts(const std::map<QString, QString>& keys);
+    QString shortcutsSession() const { return shortcutsSession_; }
     // The desktop ends the session ("stop sharing").
     void closeFromOutside();
     int count(const QString& member) const;
@@ -64,10 +96,16 @@ public:
 private:
     void respond(const QString& requestPath, uint32_t response, const QVariantMap& results);
     QVariantMap startResults() const;
+    void answerShortcuts(const QString& member, const QDBusMessage& m, const QString& request);
+    QDBusMessage accelInfos(const QDBusMessage& m) const;
+    QVariant givenShortcuts(const QVariant& shortcuts);
 
     QDBusConnection bus_;
     bool published_ = false;
     QString sessionPath_;
+    QString shortcutsSession_;
+    std::map<QString, QList<int>> activeKeys_;
+    bool kde_ = false;
     QString heldRequest_;
     std::vector<QDBusMessage> heldNotify_;
 };

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,15 +17,6 @@ namespace huetap::test {
 namespace {
 
 constexpr const char* kCaller = "huetap-under-test";
-
-// Pumps the event loop until `done` holds; the bound is against a hang only.
-bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer bound;
-    bound.start();
-    while (!done() && bound.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 class PortalSessionTest : public ::testing::Test {
 protected:

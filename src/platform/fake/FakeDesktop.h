@@ -52,6 +52,12 @@ public:
         if (statusHandler_)
             statusHandler_(status_);
     }
+    // Gives keys as a desktop that hands them out itself does, later.
+    void giveHotKeys(HotKeysStatus status) {
+        hotKeysStatus_ = std::move(status);
+        if (hotKeysHandler_)
+            hotKeysHandler_(hotKeysStatus_);
+    }
     void setClockSeed(uint32_t seed) { seed_ = seed; }
 
     std::vector<Event> events;         // cursor moves and button events in order
@@ -86,6 +92,10 @@ public:
     void openSession() override { ++opens; }
     DesktopStatus status() const override { return status_; }
     void setStatusHandler(StatusHandler handler) override { statusHandler_ = std::move(handler); }
+    HotKeysStatus hotKeysStatus() const override { return hotKeysStatus_; }
+    void setHotKeysHandler(HotKeysHandler handler) override {
+        hotKeysHandler_ = std::move(handler);
+    }
 
 private:
     int32_t width_ = 0;
@@ -100,6 +110,8 @@ private:
     HotKeyHandler handler_;
     StatusHandler statusHandler_;
     DesktopStatus status_;
+    HotKeysHandler hotKeysHandler_;
+    HotKeysStatus hotKeysStatus_;
     uint32_t seed_ = 1;
     int32_t timeOfDay_ = 12 * 3600 * 1000;
 };

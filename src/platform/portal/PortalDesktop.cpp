@@ -5,6 +5,9 @@
 
 #include <QTimer>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <fcntl.h>
 
 namespace huetap {
@@ -16,6 +19,24 @@ constexpr int kFirstImageMs = 1500;
 // evdev codes of the buttons
 constexpr int32_t kButtonLeft = 0x110, kButtonRight = 0x111, kButtonMiddle = 0x112;
 
+// How the desktop lists the program's hotkeys in its settings.
+struct ShortcutName {
+    const char* hotKey;
+    const char* id;
+    const char* description;
+};
+constexpr ShortcutName kShortcutNames[] = {
+    {kStartHotKeyName, "start", "Start clicking where the colour shows"},
+    {kStopHotKeyName, "stop", "Stop clicking"}};
+
+// Where the user changes the keys the desktop gave.
+std::string shortcutSettings() {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (desktop && std::strstr(desktop, "KDE"))
+        return "System Settings, Shortcuts";
+    return "the desktop's keyboard shortcut settings";
+}
+
 } // namespace
 
 PortalDesktop::PortalDesktop(std::function<QDBusConnection()> bus, PortalFeatures features)
@@ -25,6 +46,7 @@ PortalDesktop::~PortalDesktop() {
     frames_.reset();
     brokenFrames_.reset();
     session_.reset();
+    shortcuts_.reset();
 }
 
 PortalSession& PortalDesktop::session() {
@@ -52,6 +74,59 @@ DesktopStatus PortalDesktop::status() const {
 
 void PortalDesktop::setStatusHandler(StatusHandler handler) {
     onStatus_ = std::move(handler);
+}
+
+PortalShortcuts& PortalDesktop::shortcuts() {
+    if (shortcuts_)
+        return *shortcuts_;
+    shortcuts_ = std::make_unique<PortalShortcuts>(bus_(), shortcutSettings());
+    shortcuts_->setActivatedHandler([this](int32_t id, uint32_t modifiers, uint32_t vk) {
+        if (onHotKey_)
+            onHotKey_(id, modifiers, vk);
+    });
+    shortcuts_->setStatusHandler([this](const HotKeysStatus& status) {
+        if (onHotKeys_)
+            onHotKeys_(status);
+    });
+    return *shortcuts_;
+}
+
+// The window changes both keys at once (unregisters, registers again): the
+// desktop is asked once, after the loop run that changed them.
+bool PortalDesktop::registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) {
+    if (features_.globalShortcutsVersion == 0 || portalTrigger(modifiers, vk).isEmpty())
+        return false;
+    keys_[id] = {modifiers, vk};
+    if (!bindPosted_)
+        QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::bindKeys));
+    bindPosted_ = true;
+    return true;
+}
+
+bool PortalDesktop::unregisterHotKey(int32_t id) {
+    return keys_.erase(id) > 0;
+}
+
+void PortalDesktop::bindKeys() {
+    bindPosted_ = false;
+    if (keys_.empty())
+        return;
+    std::vector<PortalShortcuts::Shortcut> list;
+    for (const auto& [id, key] : keys_) {
+        const std::string name = atoms_.nameOf(id);
+        QString shortcut = QString::fromStdString(name), description = shortcut;
+        for (const ShortcutName& n : kShortcutNames)
+            if (name == n.hotKey) {
+                shortcut = QLatin1String(n.id);
+                description = QLatin1String(n.description);
+            }
+        list.push_back({shortcut, description, id, key.modifiers, key.vk});
+    }
+    shortcuts().bind(std::move(list));
+}
+
+HotKeysStatus PortalDesktop::hotKeysStatus() const {
+    return shortcuts_ ? shortcuts_->status() : HotKeysStatus{};
 }
 
 void PortalDesktop::started(PortalSession::Started s) {

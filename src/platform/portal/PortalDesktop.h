@@ -3,22 +3,26 @@
 // the desktop portal: screen casts (PipeWire) for the screen and the pointer's
 // place, remote desktop for clicks. It reads and clicks only while the user's
 // grant holds; before, and after the session ended, captures fail and nothing
-// is clicked. Screen coordinates are those of StreamLayout.
+// is clicked. Screen coordinates are those of StreamLayout. Where the portal
+// offers global shortcuts, the hotkeys are asked of it (PortalShortcuts);
+// elsewhere none register and the user binds the D-Bus remote control.
 
 #include "PipeWireFrames.h"
 #include "PortalSession.h"
+#include "PortalShortcuts.h"
 #include "StreamLayout.h"
 #include "platform/posix/PosixDesktop.h"
 
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace huetap {
 
-class PortalDesktop : public KeylessDesktop {
+class PortalDesktop : public PosixDesktop {
 public:
     // The bus is taken when the session is first asked for: Qt's D-Bus
     // connection needs the application, which the chooser comes before.
@@ -36,6 +40,14 @@ public:
     void openSession() override;
     DesktopStatus status() const override;
     void setStatusHandler(StatusHandler handler) override;
+    int32_t addAtom(const std::string& name) override { return atoms_.add(name); }
+    // True when the key is asked of the desktop, whose answer comes later
+    // through hotKeysStatus().
+    bool registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) override;
+    bool unregisterHotKey(int32_t id) override;
+    void setHotKeyHandler(HotKeyHandler handler) override { onHotKey_ = std::move(handler); }
+    HotKeysStatus hotKeysStatus() const override;
+    void setHotKeysHandler(HotKeysHandler handler) override { onHotKeys_ = std::move(handler); }
 
     PortalSession& session();
 
@@ -43,6 +55,8 @@ private:
     void started(PortalSession::Started s);
     void streamBroke(const std::string& why);
     void dropFrames();
+    void bindKeys();
+    PortalShortcuts& shortcuts();
     bool ready();
     // The colour ($00BBGGRR) of a screen point from the newest frames; false
     // off the streams or before their first image.
@@ -57,6 +71,16 @@ private:
     std::unique_ptr<PipeWireFrames> brokenFrames_; // until the loop run that broke them ends
     StreamLayout layout_;
     bool waitedForImages_ = false;
+    struct Key {
+        uint32_t modifiers;
+        uint32_t vk;
+    };
+    HotKeyAtoms atoms_;
+    std::map<int32_t, Key> keys_; // registered, by id: the start key first
+    bool bindPosted_ = false;
+    std::unique_ptr<PortalShortcuts> shortcuts_;
+    HotKeyHandler onHotKey_;
+    HotKeysHandler onHotKeys_;
 };
 
 } // namespace huetap

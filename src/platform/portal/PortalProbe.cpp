@@ -102,6 +102,8 @@ std::unique_ptr<Desktop> openPortalDesktop(std::string& error) {
                  ignored);
     uintProperty(bus.get(), kScreenCastInterface, "AvailableCursorModes", features.cursorModes,
                  ignored);
+    uintProperty(bus.get(), kGlobalShortcutsInterface, "version", features.globalShortcutsVersion,
+                 ignored);
     return std::make_unique<PortalDesktop>([] { return QDBusConnection::sessionBus(); }, features);
 }
 

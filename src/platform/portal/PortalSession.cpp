@@ -108,8 +108,8 @@ void PortalSession::start() {
         {{QStringLiteral("session_handle_token"), QStringLiteral("huetap%1").arg(++tokens_)}});
 }
 
-QString PortalSession::requestPath(const QString& token) const {
-    QString sender = bus_.baseService().mid(1);
+QString portalRequestPath(const QDBusConnection& bus, const QString& token) {
+    QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     return QStringLiteral("%1/request/%2/%3").arg(QLatin1String(kPortalPath), sender, token);
 }
@@ -123,7 +123,7 @@ void PortalSession::ask(Step step, const char* interface, const char* method, QV
     if (!requestPath_.isEmpty())
         bus_.disconnect({}, requestPath_, QLatin1String(kRequestInterface),
                         QStringLiteral("Response"), &responses_, SLOT(guarded(QDBusMessage)));
-    requestPath_ = requestPath(token);
+    requestPath_ = portalRequestPath(bus_, token);
     bus_.connect({}, requestPath_, QLatin1String(kRequestInterface), QStringLiteral("Response"),
                  &responses_, SLOT(guarded(QDBusMessage)));
     step_ = step;

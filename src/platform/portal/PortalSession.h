@@ -33,6 +33,9 @@ inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 inline constexpr const char* kRemoteDesktopInterface = "org.freedesktop.portal.RemoteDesktop";
 inline constexpr const char* kScreenCastInterface = "org.freedesktop.portal.ScreenCast";
 
+// Where the portal answers the request of `token` from this connection.
+QString portalRequestPath(const QDBusConnection& bus, const QString& token);
+
 // Receives a D-Bus signal and hands it on under the exception guard.
 class DBusRelay : public QObject {
     Q_OBJECT
@@ -44,8 +47,9 @@ public slots:
 
 // What the portal offers beyond the basics, read once (by the chooser).
 struct PortalFeatures {
-    uint32_t remoteDesktopVersion = 1; // 2 and up can keep a grant (persist_mode)
-    uint32_t cursorModes = 0;          // bit 4: the pointer as metadata
+    uint32_t remoteDesktopVersion = 1;   // 2 and up can keep a grant (persist_mode)
+    uint32_t cursorModes = 0;            // bit 4: the pointer as metadata
+    uint32_t globalShortcutsVersion = 0; // 0: no global shortcuts
 };
 
 class PortalSession : public QObject {
@@ -104,7 +108,6 @@ private:
     void failed(DesktopState state, const std::string& text);
     void sendNextPointerEvent();
     void pointerEventAnswered(QDBusPendingCallWatcher* watcher);
-    QString requestPath(const QString& token) const;
 
     QDBusConnection bus_;
     PortalFeatures features_;

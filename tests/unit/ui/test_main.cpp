@@ -393,6 +393,60 @@ TEST_F(MainFormTest, WithoutKeyGrabsTheLineSaysTheCompositorBindsThem) {
     EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()));
 }
 
+// Where the desktop hands out the keys itself, later (a portal's global
+// shortcuts), the line follows what it gave: the D-Bus help until it gives
+// any or when it refuses, nothing for the keys asked, else its own words,
+// whole in the tooltip where the line has no room for them.
+TEST_F(MainFormTest, KeysTheDesktopGivesLaterReachTheLine) {
+    session().grabsKeys = false;
+    session().keysHelp = "the README shows the lines.";
+    screen->giveHotKeys({true, "Keys: Ctrl+Shift+F2 / none", "Set them in System Settings."});
+    form.reset();                         // its close lets go of the desktop's handlers
+    form = std::make_unique<TMainForm>(); // given before the window asks
+    form->show();
+    frame = form->frmDefine;
+    QLabel* line = form->lblHotKeyTaken;
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(), "Keys: Ctrl+Shift+F2 / none");
+    EXPECT_EQ(line->toolTip(), "Set them in System Settings.");
+    const QString tooLong = "Keys: Ctrl+Alt+Shift+Meta+F12 / Ctrl+Alt+Shift+Meta+F11";
+    const struct Step {
+        const char* what;
+        HotKeysStatus given;
+        QString shown; // empty: the line is hidden; ending in an ellipsis: its start
+    } steps[] = {
+        {"refused", {false, "", ""}, "Bind the keys in the compositor"},
+        {"as asked", {true, "", ""}, ""},
+        {"changed by the user",
+         {true, "Keys: Meta+F9 / Ctrl+F3", "Both."},
+         "Keys: Meta+F9 / Ctrl+F3"},
+        {"too long for the line",
+         {true, tooLong.toStdString(), "All of it."},
+         QStringLiteral("Keys: Ctrl+Alt+Shift\u2026")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        screen->giveHotKeys(step.given);
+        EXPECT_EQ(line->isHidden(), step.shown.isEmpty());
+        if (step.shown.isEmpty())
+            continue;
+        if (step.shown.endsWith(QChar(0x2026))) {
+            EXPECT_TRUE(line->text().startsWith(step.shown.chopped(1)))
+                << line->text().toStdString();
+            EXPECT_TRUE(line->text().endsWith(QChar(0x2026)));
+        } else {
+            EXPECT_EQ(line->text(), step.shown);
+        }
+        EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()));
+        if (step.given.given)
+            EXPECT_EQ(line->toolTip().toStdString(), step.given.detail);
+        else
+            EXPECT_TRUE(line->toolTip().endsWith("the README shows the lines."));
+    }
+    form.reset(); // the closed window hears no more
+    screen->giveHotKeys({true, "Keys: none / none", ""});
+}
+
 TEST_F(MainFormTest, BadBoxRefusesStartInViewAndNamesTheBox) {
     struct Case {
         QLineEdit* (*box)(TfrmDefine*);

@@ -1,0 +1,332 @@
+// The global shortcuts conversation: CreateSession under the fixed token
+// (with the shortcuts, which KDE 5.27 binds there), BindShortcuts where the
+// desktop did not, then the desktop's presses and changes of the keys.
+#include "PortalShortcuts.h"
+
+#include "engine/Guarded.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace huetap {
+
+namespace {
+
+// One entry of a(sa{sv}): a shortcut's id and its properties.
+struct ShortcutEntry {
+    QString id;
+    QVariantMap props;
+};
+
+} // namespace
+
+} // namespace huetap
+
+Q_DECLARE_METATYPE(huetap::ShortcutEntry)
+
+namespace huetap {
+
+namespace {
+
+constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
+constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
+constexpr const char* kAccelService = "org.kde.kglobalaccel";
+constexpr const char* kAccelComponent = "org.kde.kglobalaccel.Component";
+
+QDBusArgument& operator<<(QDBusArgument& arg, const ShortcutEntry& e) {
+    arg.beginStructure();
+    arg << e.id << e.props;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, ShortcutEntry& e) {
+    arg.beginStructure();
+    arg >> e.id >> e.props;
+    arg.endStructure();
+    return arg;
+}
+
+// The shortcuts as the portal takes them: a(sa{sv}).
+QVariant entriesOf(const std::vector<PortalShortcuts::Shortcut>& shortcuts) {
+    QList<ShortcutEntry> entries;
+    for (const PortalShortcuts::Shortcut& s : shortcuts)
+        entries.append({s.id,
+                        {{QStringLiteral("description"), s.description},
+                         {QStringLiteral("preferred_trigger"), portalTrigger(s.modifiers, s.vk)}}});
+    return QVariant::fromValue(entries);
+}
+
+QString pathArgument(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return v.value<QDBusObjectPath>().path();
+    return v.toString();
+}
+
+} // namespace
+
+PortalShortcuts::PortalShortcuts(QDBusConnection bus, std::string settingsHint, int answerMs)
+    : bus_(std::move(bus)), settingsHint_(std::move(settingsHint)), answerMs_(answerMs) {
+    qDBusRegisterMetaType<ShortcutEntry>();
+    qDBusRegisterMetaType<QList<ShortcutEntry>>();
+    answerTimer_.setSingleShot(true);
+    connect(&answerTimer_, &QTimer::timeout, this, guarded(this, &PortalShortcuts::answerTimedOut));
+    responses_.handler = [this](const QDBusMessage& m) { requestAnswered(m); };
+    presses_.handler = [this](const QDBusMessage& m) { activated(m); };
+    changes_.handler = [this](const QDBusMessage& m) { shortcutsChanged(m); };
+    for (auto [name, relay] : {std::pair{"Activated", &presses_}, {"ShortcutsChanged", &changes_}})
+        bus_.connect({}, QLatin1String(kPortalPath), QLatin1String(kGlobalShortcutsInterface),
+                     QLatin1String(name), relay, SLOT(guarded(QDBusMessage)));
+}
+
+PortalShortcuts::~PortalShortcuts() {
+    onStatus_ = nullptr;
+    closeSession();
+}
+
+void PortalShortcuts::bind(std::vector<Shortcut> shortcuts) {
+    wanted_ = std::move(shortcuts);
+    updateStatus();
+    if (wanted_.empty())
+        return;
+    switch (step_) {
+    case Step::Idle:
+        ask(Step::CreateSession, "CreateSession", {},
+            {{QStringLiteral("session_handle_token"), QLatin1String(kShortcutsSessionToken)},
+             {QStringLiteral("shortcuts"), entriesOf(wanted_)}});
+        return;
+    case Step::CreateSession:
+    case Step::Bind:
+        bindWaits_ = true;
+        return;
+    case Step::Bound:
+        if (!boundAtCreation_)
+            sendBind();
+        return;
+    }
+}
+
+// One request, its Response subscribed before the call so that no answer
+// comes first.
+void PortalShortcuts::ask(Step step, const char* method, QVariantList args, QVariantMap options) {
+    const QString token = QStringLiteral("huetapkeys%1").arg(++tokens_);
+    options.insert(QStringLiteral("handle_token"), token);
+    if (!requestPath_.isEmpty())
+        bus_.disconnect({}, requestPath_, QLatin1String(kRequestInterface),
+                        QStringLiteral("Response"), &responses_, SLOT(guarded(QDBusMessage)));
+    requestPath_ = portalRequestPath(bus_, token);
+    bus_.connect({}, requestPath_, QLatin1String(kRequestInterface), QStringLiteral("Response"),
+                 &responses_, SLOT(guarded(QDBusMessage)));
+    step_ = step;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(kPortalService), QLatin1String(kPortalPath),
+        QLatin1String(kGlobalShortcutsInterface), QLatin1String(method));
+    args.append(options);
+    call.setArguments(args);
+    call_ = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
+    connect(call_, &QDBusPendingCallWatcher::finished, this,
+            guarded(this, &PortalShortcuts::callFailed));
+    if (step == Step::CreateSession)
+        answerTimer_.start(answerMs_);
+    else
+        answerTimer_.stop();
+}
+
+// The method's own reply only carries the request path; an error ends here.
+void PortalShortcuts::callFailed(QDBusPendingCallWatcher* watcher) {
+    watcher->deleteLater();
+    if (watcher != call_)
+        return;
+    call_ = nullptr;
+    if (watcher->isError())
+        failed();
+}
+
+void PortalShortcuts::answerTimedOut() {
+    if (step_ == Step::CreateSession)
+        failed();
+}
+
+void PortalShortcuts::requestAnswered(const QDBusMessage& signal) {
+    if (signal.path() != requestPath_ || signal.arguments().size() < 2 ||
+        (step_ != Step::CreateSession && step_ != Step::Bind))
+        return; // a late answer to a request given up already
+    answerTimer_.stop();
+    const uint32_t response = signal.arguments().at(0).toUInt();
+    const QVariantMap results = qdbus_cast<QVariantMap>(signal.arguments().at(1));
+    if (response != 0) {
+        failed();
+        return;
+    }
+    if (step_ == Step::CreateSession) {
+        sessionMade(results);
+        return;
+    }
+    step_ = Step::Bound;
+    given_ = true;
+    takeTriggers(results.value(QStringLiteral("shortcuts")));
+    if (bindWaits_)
+        sendBind();
+}
+
+void PortalShortcuts::sessionMade(const QVariantMap& results) {
+    sessionPath_ = pathArgument(results.value(QStringLiteral("session_handle")));
+    if (sessionPath_.isEmpty()) {
+        failed();
+        return;
+    }
+    // KDE 5.27 binds the shortcuts given to CreateSession and answers with
+    // them; its BindShortcuts would open System Settings at every start. So
+    // such a session is not asked again: the line says which keys work.
+    boundAtCreation_ = results.contains(QStringLiteral("shortcuts"));
+    if (!boundAtCreation_) {
+        sendBind();
+        return;
+    }
+    step_ = Step::Bound;
+    bindWaits_ = false;
+    given_ = true;
+    takeTriggers(results.value(QStringLiteral("shortcuts")));
+}
+
+void PortalShortcuts::sendBind() {
+    bindWaits_ = false;
+    ask(Step::Bind, "BindShortcuts",
+        {QVariant::fromValue(QDBusObjectPath(sessionPath_)), entriesOf(wanted_), QString()}, {});
+}
+
+// A press; the release (Deactivated) means nothing here, as on X11.
+void PortalShortcuts::activated(const QDBusMessage& signal) {
+    const QVariantList args = signal.arguments();
+    if (sessionPath_.isEmpty() || args.size() < 2 || pathArgument(args.at(0)) != sessionPath_)
+        return;
+    const QString id = args.at(1).toString();
+    for (const Shortcut& s : wanted_)
+        if (s.id == id && onPress_) {
+            onPress_(s.hotKeyId, s.modifiers, s.vk);
+            return;
+        }
+}
+
+void PortalShortcuts::shortcutsChanged(const QDBusMessage& signal) {
+    const QVariantList args = signal.arguments();
+    if (sessionPath_.isEmpty() || args.size() < 2 || pathArgument(args.at(0)) != sessionPath_)
+        return;
+    takeTriggers(args.at(1));
+}
+
+// The desktop's words for the keys of each shortcut it lists; a shortcut it
+// leaves out has none.
+void PortalShortcuts::takeTriggers(const QVariant& shortcuts) {
+    triggers_.clear();
+    if (shortcuts.metaType() == QMetaType::fromType<QDBusArgument>())
+        for (const ShortcutEntry& e : qdbus_cast<QList<ShortcutEntry>>(shortcuts))
+            triggers_[e.id] = e.props.value(QStringLiteral("trigger_description")).toString();
+    askActiveKeys();
+}
+
+// kglobalaccel lists the component named after the session token; it is
+// never started for the question (elsewhere than on KDE the portal's words
+// stand). The status waits for its answer, so that the line does not show
+// the portal's words for a moment.
+void PortalShortcuts::askActiveKeys() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(kAccelService),
+        QStringLiteral("/component/") + QLatin1String(kShortcutsSessionToken),
+        QLatin1String(kAccelComponent), QStringLiteral("allShortcutInfos"));
+    call.setAutoStartService(false);
+    ++accelQuestions_;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            guarded(this, &PortalShortcuts::activeKeysAnswered));
+}
+
+// Each entry: a(ssssssaiai), the shortcut's name first, its active keys
+// (0 for none) next to last.
+void PortalShortcuts::activeKeysAnswered(QDBusPendingCallWatcher* watcher) {
+    watcher->deleteLater();
+    --accelQuestions_;
+    if (step_ != Step::Bound)
+        return; // asked again, or given up: that answer tells
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        reply.arguments().at(0).metaType() == QMetaType::fromType<QDBusArgument>())
+        dropInactive(reply.arguments().at(0).value<QDBusArgument>());
+    updateStatus();
+}
+
+void PortalShortcuts::dropInactive(const QDBusArgument& arg) {
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QString name, text;
+        QList<int> keys, defaults;
+        arg.beginStructure();
+        arg >> name;
+        for (int i = 0; i < 5; ++i)
+            arg >> text;
+        arg >> keys >> defaults;
+        arg.endStructure();
+        if (std::all_of(keys.begin(), keys.end(), [](int k) { return k == 0; }))
+            triggers_[name].clear();
+    }
+    arg.endArray();
+}
+
+// Back to no keys: the user binds them by hand, as where the portal offers
+// none. The next list asks again.
+void PortalShortcuts::failed() {
+    answerTimer_.stop();
+    closeSession();
+    step_ = Step::Idle;
+    bindWaits_ = false;
+    boundAtCreation_ = false;
+    given_ = false;
+    triggers_.clear();
+    updateStatus();
+}
+
+void PortalShortcuts::closeSession() {
+    if (sessionPath_.isEmpty())
+        return;
+    bus_.call(QDBusMessage::createMethodCall(QLatin1String(kPortalService), sessionPath_,
+                                             QLatin1String(kSessionInterface),
+                                             QStringLiteral("Close")),
+              QDBus::NoBlock);
+    sessionPath_.clear();
+}
+
+// Silent where the keys are those asked; else each shortcut's keys (or
+// "none") in the order asked, and for the tooltip what they do and where to
+// change them.
+void PortalShortcuts::updateStatus() {
+    HotKeysStatus next{given_, {}, {}};
+    if (given_) {
+        QStringList keys, each;
+        bool differ = false;
+        for (const Shortcut& s : wanted_) {
+            const auto it = triggers_.find(s.id);
+            const QString given = it == triggers_.end() ? QString() : it->second;
+            differ |= given.isEmpty() || !sameKeys(given, keyText(s.modifiers, s.vk));
+            keys << (given.isEmpty() ? QStringLiteral("none") : given);
+            each << s.description + QStringLiteral(": ") + keys.back();
+        }
+        if (differ) {
+            next.text = "Keys: " + keys.join(QStringLiteral(" / ")).toStdString();
+            next.detail = "The desktop gave these keys. " +
+                          each.join(QStringLiteral("; ")).toStdString() + ". Set them in " +
+                          settingsHint_ + ".";
+        }
+    }
+    if (next.given == status_.given && next.text == status_.text && next.detail == status_.detail)
+        return;
+    status_ = next;
+    if (onStatus_)
+        onStatus_(status_);
+}
+
+} // namespace huetap
