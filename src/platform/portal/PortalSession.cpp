@@ -114,24 +114,30 @@ QString portalRequestPath(const QDBusConnection& bus, const QString& token) {
     return QStringLiteral("%1/request/%2/%3").arg(QLatin1String(kPortalPath), sender, token);
 }
 
-// One request: the Response signal is subscribed before the call, so that no
-// answer can come first.
-void PortalSession::ask(Step step, const char* interface, const char* method, QVariantList args,
-                        QVariantMap options) {
-    const QString token = QStringLiteral("huetap%1").arg(++tokens_);
+QDBusMessage portalRequest(QDBusConnection& bus, DBusRelay& responses, QString& requestPath,
+                           const QString& token, const char* interface, const char* method,
+                           QVariantList args, QVariantMap options) {
     options.insert(QStringLiteral("handle_token"), token);
-    if (!requestPath_.isEmpty())
-        bus_.disconnect({}, requestPath_, QLatin1String(kRequestInterface),
-                        QStringLiteral("Response"), &responses_, SLOT(guarded(QDBusMessage)));
-    requestPath_ = portalRequestPath(bus_, token);
-    bus_.connect({}, requestPath_, QLatin1String(kRequestInterface), QStringLiteral("Response"),
-                 &responses_, SLOT(guarded(QDBusMessage)));
-    step_ = step;
+    if (!requestPath.isEmpty())
+        bus.disconnect({}, requestPath, QLatin1String(kRequestInterface),
+                       QStringLiteral("Response"), &responses, SLOT(guarded(QDBusMessage)));
+    requestPath = portalRequestPath(bus, token);
+    bus.connect({}, requestPath, QLatin1String(kRequestInterface), QStringLiteral("Response"),
+                &responses, SLOT(guarded(QDBusMessage)));
     QDBusMessage call =
         QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
                                        QLatin1String(interface), QLatin1String(method));
     args.append(options);
     call.setArguments(args);
+    return call;
+}
+
+void PortalSession::ask(Step step, const char* interface, const char* method, QVariantList args,
+                        QVariantMap options) {
+    step_ = step;
+    const QDBusMessage call =
+        portalRequest(bus_, responses_, requestPath_, QStringLiteral("huetap%1").arg(++tokens_),
+                      interface, method, std::move(args), std::move(options));
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             guarded(this, &PortalSession::callFailed));

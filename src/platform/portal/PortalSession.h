@@ -45,6 +45,14 @@ public slots:
     void guarded(const QDBusMessage& message);
 };
 
+// A portal request's call: `token` goes in as its handle token, and
+// `responses` follows the Response of this request (subscribed before the
+// call, so that no answer can come first) instead of `requestPath`'s, which
+// becomes the new request's path.
+QDBusMessage portalRequest(QDBusConnection& bus, DBusRelay& responses, QString& requestPath,
+                           const QString& token, const char* interface, const char* method,
+                           QVariantList args, QVariantMap options);
+
 // What the portal offers beyond the basics, read once (by the chooser).
 struct PortalFeatures {
     uint32_t remoteDesktopVersion = 1;   // 2 and up can keep a grant (persist_mode)

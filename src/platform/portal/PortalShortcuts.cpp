@@ -33,7 +33,6 @@ namespace huetap {
 
 namespace {
 
-constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr const char* kAccelService = "org.kde.kglobalaccel";
 constexpr const char* kAccelComponent = "org.kde.kglobalaccel.Component";
@@ -111,23 +110,11 @@ void PortalShortcuts::bind(std::vector<Shortcut> shortcuts) {
     }
 }
 
-// One request, its Response subscribed before the call so that no answer
-// comes first.
 void PortalShortcuts::ask(Step step, const char* method, QVariantList args, QVariantMap options) {
-    const QString token = QStringLiteral("huetapkeys%1").arg(++tokens_);
-    options.insert(QStringLiteral("handle_token"), token);
-    if (!requestPath_.isEmpty())
-        bus_.disconnect({}, requestPath_, QLatin1String(kRequestInterface),
-                        QStringLiteral("Response"), &responses_, SLOT(guarded(QDBusMessage)));
-    requestPath_ = portalRequestPath(bus_, token);
-    bus_.connect({}, requestPath_, QLatin1String(kRequestInterface), QStringLiteral("Response"),
-                 &responses_, SLOT(guarded(QDBusMessage)));
     step_ = step;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QLatin1String(kPortalService), QLatin1String(kPortalPath),
-        QLatin1String(kGlobalShortcutsInterface), QLatin1String(method));
-    args.append(options);
-    call.setArguments(args);
+    const QDBusMessage call =
+        portalRequest(bus_, responses_, requestPath_, QStringLiteral("huetapkeys%1").arg(++tokens_),
+                      kGlobalShortcutsInterface, method, std::move(args), std::move(options));
     call_ = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
     connect(call_, &QDBusPendingCallWatcher::finished, this,
             guarded(this, &PortalShortcuts::callFailed));
