@@ -193,6 +193,29 @@ TEST_F(LayoutsOnSway, OutputAddedMovedRescaledAndTurnedWhileOpen) {
     }
 }
 
+// A point found on a frame of the layout before a change may show anything
+// now: the pointer is not moved there and no button goes out, until a search
+// on the new layout finds it again.
+TEST_F(LayoutsOnSway, APointFoundBeforeALayoutChangeIsNotClicked) {
+    ASSERT_TRUE(sway("output HEADLESS-1 scale 1 transform normal position 0 0"));
+    ASSERT_TRUE(sway("output HEADLESS-2 scale 1 transform normal position 1920 0"));
+    const ScreenPoint square{200, 150};
+    WaylandTestClient client("HEADLESS-1", {"--output", "0", "--hide-cursor", "--fill", "30C050",
+                                            "--square", "200", "150", "40", "30", "B45F2A"});
+    ASSERT_TRUE(client.ready());
+    ASSERT_TRUE(waitFor([&] { return find() == square; }));
+    // Below the others, whatever earlier tests added: the layout grows.
+    const int32_t before = desktop_->screenHeight();
+    ASSERT_TRUE(sway("output HEADLESS-2 position 1920 2000"));
+    ASSERT_TRUE(waitFor([&] { return desktop_->screenHeight() != before; }));
+    EXPECT_FALSE(desktop_->setCursorPos(square.x, square.y));
+    EXPECT_FALSE(desktop_->mouseEvent(kMouseLeftDown, square.x, square.y));
+    EXPECT_FALSE(desktop_->mouseEvent(kMouseLeftUp, square.x, square.y));
+    EXPECT_EQ(client.waitForLine({"button"}, 500), "");
+    EXPECT_EQ(find(), square);
+    EXPECT_TRUE(desktop_->setCursorPos(square.x, square.y));
+}
+
 } // namespace
 } // namespace huetap
 
