@@ -99,6 +99,17 @@ protected:
         EXPECT_EQ(client.waitForLine({"button", "motion"}), "button 272 0");
     }
 
+    // Both outputs upright at scale 1 side by side, and a client on the first
+    // whose square's first pixel is `square`.
+    static std::unique_ptr<WaylandTestClient> squareOnTheFirstOfTwo(ScreenPoint square) {
+        EXPECT_TRUE(sway("output HEADLESS-1 scale 1 transform normal position 0 0"));
+        EXPECT_TRUE(sway("output HEADLESS-2 scale 1 transform normal position 1920 0"));
+        return std::make_unique<WaylandTestClient>(
+            "HEADLESS-1", QStringList{"--output", "0", "--hide-cursor", "--fill", "30C050",
+                                      "--square", QString::number(square.x),
+                                      QString::number(square.y), "40", "30", "B45F2A"});
+    }
+
     static Desktop* desktop_;
     static DesktopScope* scope_;
 };
@@ -170,12 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
 // comes left of the first moves them, and so does its move, rescale and turn
 // while the desktop is open.
 TEST_F(LayoutsOnSway, OutputAddedMovedRescaledAndTurnedWhileOpen) {
-    ASSERT_TRUE(sway("output HEADLESS-1 scale 1 transform normal position 0 0"));
-    ASSERT_TRUE(sway("output HEADLESS-2 scale 1 transform normal position 1920 0"));
     const ScreenPoint square{120, 80};
-    WaylandTestClient client("HEADLESS-1", {"--output", "0", "--hide-cursor", "--fill", "30C050",
-                                            "--square", "120", "80", "40", "30", "B45F2A"});
-    ASSERT_TRUE(client.ready());
+    const auto client = squareOnTheFirstOfTwo(square);
+    ASSERT_TRUE(client->ready());
     EXPECT_TRUE(waitFor([&] { return find() == square; }));
     const struct {
         const char* settings; // of the new output
@@ -197,12 +205,9 @@ TEST_F(LayoutsOnSway, OutputAddedMovedRescaledAndTurnedWhileOpen) {
 // now: the pointer is not moved there and no button goes out, until a search
 // on the new layout finds it again.
 TEST_F(LayoutsOnSway, APointFoundBeforeALayoutChangeIsNotClicked) {
-    ASSERT_TRUE(sway("output HEADLESS-1 scale 1 transform normal position 0 0"));
-    ASSERT_TRUE(sway("output HEADLESS-2 scale 1 transform normal position 1920 0"));
     const ScreenPoint square{200, 150};
-    WaylandTestClient client("HEADLESS-1", {"--output", "0", "--hide-cursor", "--fill", "30C050",
-                                            "--square", "200", "150", "40", "30", "B45F2A"});
-    ASSERT_TRUE(client.ready());
+    const auto client = squareOnTheFirstOfTwo(square);
+    ASSERT_TRUE(client->ready());
     ASSERT_TRUE(waitFor([&] { return find() == square; }));
     // Below the others, whatever earlier tests added: the layout grows.
     const int32_t before = desktop_->screenHeight();
@@ -211,7 +216,7 @@ TEST_F(LayoutsOnSway, APointFoundBeforeALayoutChangeIsNotClicked) {
     EXPECT_FALSE(desktop_->setCursorPos(square.x, square.y));
     EXPECT_FALSE(desktop_->mouseEvent(kMouseLeftDown, square.x, square.y));
     EXPECT_FALSE(desktop_->mouseEvent(kMouseLeftUp, square.x, square.y));
-    EXPECT_EQ(client.waitForLine({"button"}, 500), "");
+    EXPECT_EQ(client->waitForLine({"button"}, 500), "");
     EXPECT_EQ(find(), square);
     EXPECT_TRUE(desktop_->setCursorPos(square.x, square.y));
 }
