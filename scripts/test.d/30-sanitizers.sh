@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . scripts/lib/packages.sh
-ensure_packages clang-14 libclang-rt-14-dev
+ensure_packages clang libclang-rt-dev
 seconds=${HUETAP_FUZZ_SECONDS:-20}
 jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 start=$SECONDS

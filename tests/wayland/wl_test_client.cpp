@@ -75,17 +75,22 @@ void onFrame(void*, wl_pointer*) {}
 void onAxisSource(void*, wl_pointer*, uint32_t) {}
 void onAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void onAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
-// Bound at version 5 at most: the later events never come.
-const wl_pointer_listener kPointer = {.enter = onEnter,
-                                      .leave = onLeave,
-                                      .motion = onMotion,
-                                      .button = onButton,
-                                      .axis = onAxis,
-                                      .frame = onFrame,
-                                      .axis_source = onAxisSource,
-                                      .axis_stop = onAxisStop,
-                                      .axis_discrete = onAxisDiscrete,
-                                      .axis_value120 = nullptr};
+// Bound at version 5 at most: the later events never come. Filled by name
+// so that the events newer libwaylands add stay null.
+wl_pointer_listener pointerListener() {
+    wl_pointer_listener l{};
+    l.enter = onEnter;
+    l.leave = onLeave;
+    l.motion = onMotion;
+    l.button = onButton;
+    l.axis = onAxis;
+    l.frame = onFrame;
+    l.axis_source = onAxisSource;
+    l.axis_stop = onAxisStop;
+    l.axis_discrete = onAxisDiscrete;
+    return l;
+}
+const wl_pointer_listener kPointer = pointerListener();
 
 void onCapabilities(void* data, wl_seat* seat, uint32_t caps) {
     auto* c = static_cast<Client*>(data);
