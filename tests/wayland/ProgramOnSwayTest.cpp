@@ -94,6 +94,15 @@ bool pictureShown() {
     return picturesShown() > 0;
 }
 
+// What sway shows of the program, for a failure's message.
+std::string describeShown() {
+    std::string text;
+    for (const SwayWindow& w : shownWindows())
+        text += "'" + w.title.toStdString() + "' at " + std::to_string(w.at.x) + "," +
+                std::to_string(w.at.y) + (w.fullscreen ? " full screen; " : "; ");
+    return text.empty() ? "nothing" : text;
+}
+
 // Start() or Stop() of the program's remote control; false on a D-Bus error.
 bool callRemote(const char* method) {
     const QString path = QLatin1Char('/') + QString(kAppId).replace('.', '/');
@@ -223,7 +232,9 @@ TEST_F(ProgramOnSway, PicksAndClicksOnASecondOutputAtScale2) {
                                   {"-q", "output HEADLESS-2 scale 2 position 1920 0"}) == 0);
     constexpr uint32_t kOnlyThere = 0x5AA53C;
     constexpr ScreenPoint kSquare{200, 120}; // in the second output's window
-    WaylandTestClient there("HEADLESS-2", {"--output", "1", "--hide-cursor", "--fill", "30C050",
+    // A tiled window that fills the second output: sway 1.10 keeps a full
+    // screen window that was there first in front of the picture.
+    WaylandTestClient there("HEADLESS-2", {"--tiled", "--hide-cursor", "--fill", "30C050",
                                            "--square", "200", "120", "40", "30", "5AA53C"});
     ASSERT_TRUE(there.ready());
     const ScreenPoint inside{1920 + kSquare.x + 20, kSquare.y + 15};
@@ -242,7 +253,7 @@ TEST_F(ProgramOnSway, PicksAndClicksOnASecondOutputAtScale2) {
         ASSERT_NO_FATAL_FAILURE(clickAt({inside.x + attempt % 2, inside.y}));
         closed = waitFor([] { return !pictureShown(); }, 1000);
     }
-    ASSERT_TRUE(closed) << "the click did not close the pictures";
+    ASSERT_TRUE(closed) << "the click did not close the pictures; sway shows " << describeShown();
     const ScreenPoint swatch = control(at::colourSwatch);
     EXPECT_TRUE(waitFor([&] {
         return driver_->pixel(swatch.x, swatch.y) == colourValue(kOnlyThere);
