@@ -35,9 +35,11 @@ enum class PanelBox : uint8_t {
     RandMax,
 };
 
+using PanelEdit = QLineEdit* ::Ui::TfrmDefine::*; // the box in the frame
+
 struct PanelBoxInfo {
     PanelBox id;
-    QLineEdit* ::Ui::TfrmDefine::*edit;
+    PanelEdit edit;
     bool wide; // read with the 64-bit conversion
     const char* name;
     const char* range; // what the box holds, for a message

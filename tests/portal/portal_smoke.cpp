@@ -61,11 +61,8 @@ int main(int argc, char** argv) {
     // Headless mutter makes its pointer at the first motion and can lose a
     // button sent right after it: click once the pointer is seen there.
     ScreenPoint at;
-    const bool cursorSeen = waitUntil(
-        [&] {
-            return desktop->cursorPos(at) && at == ScreenPoint{x, y};
-        },
-        5000);
+    const auto cursorThere = [&] { return desktop->cursorPos(at) && at == ScreenPoint{x, y}; };
+    const bool cursorSeen = waitUntil(cursorThere, 5000);
     waitUntil([] { return false; }, 300);
     const bool down = desktop->mouseEvent(kMouseLeftDown, x, y);
     const bool up = desktop->mouseEvent(kMouseLeftUp, x, y);

@@ -195,9 +195,8 @@ TEST_F(LayoutsOnSway, OutputAddedMovedRescaledAndTurnedWhileOpen) {
     ASSERT_TRUE(sway("create_output")); // HEADLESS-3
     for (const auto& step : steps) {
         ASSERT_TRUE(sway(std::string("output HEADLESS-3 ") + step.settings));
-        EXPECT_TRUE(waitFor([&] {
-            return find() == ScreenPoint{step.shift + square.x, square.y};
-        })) << step.settings;
+        const auto moved = [&] { return find() == ScreenPoint{step.shift + square.x, square.y}; };
+        EXPECT_TRUE(waitFor(moved)) << step.settings;
     }
 }
 

@@ -228,10 +228,8 @@ TEST_F(Win32DesktopTest, BadRequestsFailWithoutWriting) {
 TEST_F(Win32DesktopTest, CursorGoesWhereItIsSet) {
     ASSERT_TRUE(desktop_.setCursorPos(321, 234));
     ScreenPoint at;
-    ASSERT_TRUE(waitFor([&] {
-        return desktop_.cursorPos(at) && at == ScreenPoint{321, 234};
-    })) << at.x
-        << "," << at.y;
+    const auto there = [&] { return desktop_.cursorPos(at) && at == ScreenPoint{321, 234}; };
+    ASSERT_TRUE(waitFor(there)) << at.x << "," << at.y;
 }
 
 struct ClickCase {
@@ -257,9 +255,8 @@ TEST_P(Win32ClickTest, EachTransitionReachesTheWindowUnderThePointer) {
         << target.events().join(" | ");
     ASSERT_TRUE(desktop.mouseEvent(c.up, 0, 0));
     const QString up = QStringLiteral("up %1 237 171").arg(c.button);
-    ASSERT_TRUE(waitFor([&] {
-        return target.events() == QStringList({down, up});
-    })) << target.events().join(" | ");
+    const auto both = [&] { return target.events() == QStringList({down, up}); };
+    ASSERT_TRUE(waitFor(both)) << target.events().join(" | ");
 }
 
 INSTANTIATE_TEST_SUITE_P(

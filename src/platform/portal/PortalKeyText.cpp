@@ -20,7 +20,9 @@ constexpr ModifierName kModifierNames[] = {{kModControl, "CTRL", "Ctrl"},
                                            {kModShift, "SHIFT", "Shift"},
                                            {kModWin, "LOGO", "Meta"}};
 
-QString keyWith(uint32_t modifiers, uint32_t vk, const char* ModifierName::*name) {
+using ModifierText = const char* ModifierName::*; // one of the two names
+
+QString keyWith(uint32_t modifiers, uint32_t vk, ModifierText name) {
     if (vk < kKeyF1 || vk > kKeyF12 || (modifiers & ~kAllModifiers))
         return {};
     QStringList parts;

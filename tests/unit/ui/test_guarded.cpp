@@ -50,6 +50,10 @@ struct Rig {
     QTimer timer;
 };
 
+void pressOnImage(Rig& rig) {
+    QTest::mousePress(rig.image, Qt::LeftButton, {}, {2, 2});
+}
+
 struct KindRow {
     const char* name;
     std::function<void(Rig&, Probe&)> wire;
@@ -90,10 +94,7 @@ const KindRow kKinds[] = {
     {.name = "overlay_callback",
      .wire = [](Rig& rig,
                 Probe& probe) { rig.image->OnMouseDown = guarded(&probe, &Probe::onMouseDown); },
-     .deliver =
-         [](Rig& rig) {
-             QTest::mousePress(rig.image, Qt::LeftButton, {}, {2, 2});
-         }},
+     .deliver = [](Rig& rig) { pressOnImage(rig); }},
 };
 
 class GuardedKind : public ::testing::TestWithParam<KindRow> {};

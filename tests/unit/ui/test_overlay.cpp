@@ -430,9 +430,7 @@ TEST_F(CaptureScope, EdgesAreWrittenWholeBeyondTheLengthLimit) {
 // take that for its last window closing and end.
 TEST_F(CaptureScope, TheProgramGoesOnAfterTheOverlay) {
     const std::function<void(TfmCopy&)> endings[] = {
-        [](TfmCopy& o) {
-            drag(o, {1, 2}, {3, 4});
-        },
+        [](TfmCopy& o) { drag(o, QPoint(1, 2), QPoint(3, 4)); },
         [](TfmCopy& o) { o.close(); },
     };
     for (const auto& ending : endings) {
