@@ -235,18 +235,23 @@ void FakePortal::answerNotify() {
     heldNotify_.erase(heldNotify_.begin());
 }
 
-void FakePortal::actAsKde(std::map<QString, QList<int>> activeKeys) {
+void FakePortal::actAsKde(std::map<QString, QList<int>> activeKeys,
+                          const QString& componentPrefix) {
     activeKeys_ = std::move(activeKeys);
+    componentPrefix_ = componentPrefix;
     kde_ =
         bus_.registerVirtualObject(QStringLiteral("/component"), this, QDBusConnection::SubPath) &&
         bus_.registerService(QStringLiteral("org.kde.kglobalaccel"));
 }
 
 QDBusMessage FakePortal::accelInfos(const QDBusMessage& m) const {
+    if (m.path() !=
+        QLatin1String("/component/") + componentPrefix_ + shortcutsSession_.section('/', -1))
+        return m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                                  QStringLiteral("no such component"));
     QList<AccelInfo> infos;
-    if (m.path() == QLatin1String("/component/") + shortcutsSession_.section('/', -1))
-        for (const auto& [id, keys] : activeKeys_)
-            infos.append({id, keys});
+    for (const auto& [id, keys] : activeKeys_)
+        infos.append({id, keys});
     return m.createReply(QVariant::fromValue(infos));
 }
 

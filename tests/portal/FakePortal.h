@@ -51,7 +51,9 @@ public:
     bool bindsAtCreation = false;
     // Also answers as KDE's kglobalaccel ("kglobalaccel.allShortcutInfos"):
     // the active keys of each shortcut id, 0 for none.
-    void actAsKde(std::map<QString, QList<int>> activeKeys);
+    // The component is named after the session token, on KDE 6 with
+    // "token_" before it; another component is unknown to kglobalaccel.
+    void actAsKde(std::map<QString, QList<int>> activeKeys, const QString& componentPrefix = {});
     // Start's answer waits until answerStart().
     bool holdStart = false;
     // Pointer events are answered one by one by answerNotify().
@@ -106,6 +108,7 @@ private:
     QString shortcutsSession_;
     std::map<QString, QList<int>> activeKeys_;
     bool kde_ = false;
+    QString componentPrefix_;
     QString heldRequest_;
     std::vector<QDBusMessage> heldNotify_;
 };

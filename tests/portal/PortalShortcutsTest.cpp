@@ -203,20 +203,31 @@ TEST_F(PortalShortcutsTest, KeysBoundAtCreationAreNotAskedAgain) {
     EXPECT_EQ(portal->count("GlobalShortcuts.CreateSession"), 1);
 }
 
-// KDE 5.27 names the key it meant to give even where KWin keeps it
-// (Ctrl+F2): kglobalaccel's active keys, 0 for none, have the last word.
-TEST_F(PortalShortcutsTest, KglobalaccelsActiveKeysHaveTheLastWord) {
+struct KdeCase {
+    const char* name;
+    const char* componentPrefix; // before the session token in kglobalaccel's name
+};
+
+class Kglobalaccel : public PortalShortcutsTest, public ::testing::WithParamInterface<KdeCase> {};
+
+// KDE names the key it meant to give even where KWin keeps it (Ctrl+F2):
+// kglobalaccel's active keys, 0 for none, have the last word, whichever
+// name KDE gave the component.
+TEST_P(Kglobalaccel, ActiveKeysHaveTheLastWord) {
     portal->bindsAtCreation = true;
-    portal->actAsKde({{"start", {0}}, {"stop", {0x04000032}}}); // none, Ctrl+F3
+    portal->actAsKde({{"start", {0}}, {"stop", {0x04000032}}}, // none, Ctrl+F3
+                     QLatin1String(GetParam().componentPrefix));
     bindStartStop();
     ASSERT_TRUE(waitFor([&] { return !text().empty(); }));
     EXPECT_EQ(text(), "Keys: none / Ctrl+F3");
     // The portal's words never reached the window on the way.
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, text());
-    ASSERT_EQ(portal->count("kglobalaccel.allShortcutInfos"), 1);
-    EXPECT_EQ(portal->last("kglobalaccel.allShortcutInfos")->path, "/component/huetap");
 }
+
+INSTANTIATE_TEST_SUITE_P(KdeVersions, Kglobalaccel,
+                         ::testing::Values(KdeCase{"kde5", ""}, KdeCase{"kde6", "token_"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct FailureCase {
     const char* name;

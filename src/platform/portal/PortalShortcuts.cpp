@@ -217,20 +217,25 @@ void PortalShortcuts::takeTriggers(const QVariant& shortcuts) {
     askActiveKeys();
 }
 
-// kglobalaccel lists the component named after the session token; it is
-// never started for the question (elsewhere than on KDE the portal's words
-// stand). The status waits for its answer, so that the line does not show
-// the portal's words for a moment.
+// kglobalaccel lists the component named after the session token (KDE 5),
+// or the token with "token_" before it (KDE 6): both are asked, the one
+// that does not exist answers an error. It is never started for the
+// question (elsewhere than on KDE the portal's words stand). The status
+// waits for the answers, so that the line does not show the portal's words
+// for a moment.
 void PortalShortcuts::askActiveKeys() {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QLatin1String(kAccelService),
-        QStringLiteral("/component/") + QLatin1String(kShortcutsSessionToken),
-        QLatin1String(kAccelComponent), QStringLiteral("allShortcutInfos"));
-    call.setAutoStartService(false);
-    ++accelQuestions_;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            guarded(this, &PortalShortcuts::activeKeysAnswered));
+    for (const char* prefix : {"", "token_"}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QLatin1String(kAccelService),
+            QStringLiteral("/component/") + QLatin1String(prefix) +
+                QLatin1String(kShortcutsSessionToken),
+            QLatin1String(kAccelComponent), QStringLiteral("allShortcutInfos"));
+        call.setAutoStartService(false);
+        ++accelQuestions_;
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                guarded(this, &PortalShortcuts::activeKeysAnswered));
+    }
 }
 
 // Each entry: a(ssssssaiai), the shortcut's name first, its active keys
@@ -244,7 +249,8 @@ void PortalShortcuts::activeKeysAnswered(QDBusPendingCallWatcher* watcher) {
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
         reply.arguments().at(0).metaType() == QMetaType::fromType<QDBusArgument>())
         dropInactive(reply.arguments().at(0).value<QDBusArgument>());
-    updateStatus();
+    if (accelQuestions_ == 0)
+        updateStatus();
 }
 
 void PortalShortcuts::dropInactive(const QDBusArgument& arg) {
