@@ -28,6 +28,7 @@ bool SessionStatus::readyToStart() {
     }
     if (now.state != DesktopState::Asking)
         desktop().openSession();
+    startWhenReady_ = true;
     say(desktop().status().text);
     return false;
 }
@@ -37,7 +38,12 @@ void SessionStatus::changed(const DesktopStatus& status) {
     // picture, or nowhere: it stops and the window comes back to say why.
     if (status.state != DesktopState::Ready && form_.btnStop->isEnabled())
         form_.btnStopClick();
+    const bool start = startWhenReady_ && status.state == DesktopState::Ready;
+    if (status.state != DesktopState::Asking)
+        startWhenReady_ = false; // granted, refused or ended: that START is answered
     say(status.text);
+    if (start)
+        form_.StartClick();
 }
 
 void SessionStatus::say(const std::string& text) {

@@ -21,7 +21,8 @@ public:
     ~SessionStatus() override;
 
     // For START: true when the desktop reads and clicks; else it asks again
-    // (or goes on asking) and the box says so.
+    // (or goes on asking), the box says so, and the run starts once the
+    // desktop grants it (the user pressed START to click).
     bool readyToStart();
     // The box on view; null when there is nothing to say.
     QMessageBox* box() const { return box_; }
@@ -32,6 +33,7 @@ private:
 
     TMForm& form_;
     QPointer<QMessageBox> box_;
+    bool startWhenReady_ = false; // a START waits for the desktop's answer
 };
 
 } // namespace huetap

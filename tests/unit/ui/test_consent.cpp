@@ -62,13 +62,31 @@ TEST_F(ConsentTest, RefusalLeavesTheWindowUsableAndStartAsksAgain) {
     startRun();
     EXPECT_FALSE(running());
     EXPECT_EQ(screen->opens, 1);
-    // Granted this time: START runs, on the size the desktop has now.
-    screen->announce(kReady);
+    // Granted this time: the run START asked for begins, on the size the
+    // desktop has now, with no second START.
     screen->resize(1024, 768);
-    startRun();
+    screen->announce(kReady);
     EXPECT_TRUE(running());
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(ScreenWidth, 1024);
     EXPECT_EQ(screen->opens, 1);
+}
+
+TEST_F(ConsentTest, AStartThatWasRefusedOrEndedDoesNotRunAtTheNextGrant) {
+    for (const DesktopStatus& answer : {kRefused, kEnded}) {
+        screen->announce(kRefused);
+        startRun();
+        screen->announce(answer);
+        screen->announce(kReady); // granted later, at no START
+        EXPECT_FALSE(running()) << answer.text;
+    }
+}
+
+TEST_F(ConsentTest, TheGrantAtProgramStartRunsNothing) {
+    screen->announce(kAsking);
+    screen->announce(kReady);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(ConsentTest, StartWhileStillAskingDoesNotAskTwice) {
@@ -77,6 +95,9 @@ TEST_F(ConsentTest, StartWhileStillAskingDoesNotAskTwice) {
     EXPECT_FALSE(running());
     EXPECT_EQ(screen->opens, 0);
     EXPECT_EQ(said(), "Huetap asks to share the screen.");
+    screen->announce(kReady);
+    EXPECT_TRUE(running());
+    EXPECT_EQ(said(), "");
 }
 
 TEST_F(ConsentTest, SessionEndedFromOutsideStopsTheRunAndSaysWhy) {
