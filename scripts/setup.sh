@@ -9,14 +9,14 @@ cd "$(dirname "$0")/.."
 what=${1:-test}
 
 program=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
-         libx11-dev libxext-dev libxtst-dev libwayland-dev wayland-protocols qt6-wayland
+         libx11-dev libxext-dev libxrandr-dev libxtst-dev libwayland-dev wayland-protocols qt6-wayland
          libpipewire-0.3-dev libdbus-1-dev)
 display_tools=(xvfb xdotool openbox trayer imagemagick x11-utils)
 
 case "$what" in
     app)   ensure_packages "${program[@]}"; preset=app ;;
     test)  ensure_packages "${program[@]}" "${display_tools[@]}" git clang-format \
-                           libgtest-dev libgmock-dev dbus-daemon sway; preset=ci ;;
+                           libgtest-dev libgmock-dev dbus-daemon sway weston xwayland; preset=ci ;;
     bench) ensure_packages "${program[@]}" "${display_tools[@]}" \
                            libbenchmark-dev libopencv-dev; preset=bench ;;
     *) echo "usage: scripts/setup.sh app|test|bench" >&2; exit 2 ;;

@@ -5,6 +5,7 @@
 
 #include "X11TestClient.h"
 #include "platform/x11/X11Desktop.h"
+#include "platform/x11/X11ServerKind.h"
 #include "search/BitmapData.h"
 
 #include <cstdlib>
@@ -97,6 +98,16 @@ TEST_P(X11DesktopTest, UsesTheCapturePathAsked) {
 // whatever WAYLAND_DISPLAY says.
 TEST_P(X11DesktopTest, XvfbSaysItIsNoXWayland) {
     EXPECT_FALSE(x11_->serverIsXWayland());
+}
+
+// Older Xwayland releases have no extension of their own and are known only
+// by these names; a real server's outputs never look like them.
+TEST(X11ServerKind, KnowsXWaylandOutputsByTheirNames) {
+    for (const char* name : {"XWAYLAND0", "XWAYLAND1", "XWAYLAND12"})
+        EXPECT_TRUE(isXWaylandOutputName(name)) << name;
+    for (const char* name :
+         {"screen", "eDP-1", "HDMI-A-1", "XWAYLAND", "XWAYLAND-1", "xwayland0", "XWAYLAND0a", ""})
+        EXPECT_FALSE(isXWaylandOutputName(name)) << name;
 }
 
 TEST_P(X11DesktopTest, CaptureOfAWindowGivesItsPixelsInBufferLayout) {

@@ -24,8 +24,8 @@ struct SessionProbes {
     // The interfaces the compositor at WAYLAND_DISPLAY offers; empty when it
     // cannot be reached.
     std::function<std::vector<std::string>()> waylandGlobals;
-    // The X display; `xwayland` tells whether its server says it is the X
-    // side of a Wayland session.
+    // The X display; `xwayland` tells whether its server shows itself to be
+    // the X side of a Wayland session (its extension or its outputs' names).
     std::function<std::unique_ptr<Desktop>(bool& xwayland, std::string& error)> openX11;
     Opener openWlroots;
     // Whether the desktop portal offers remote desktop with a pointer and

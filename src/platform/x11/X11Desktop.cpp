@@ -1,5 +1,7 @@
 #include "X11Desktop.h"
 
+#include "X11ServerKind.h"
+
 namespace huetap {
 
 X11Desktop::X11Desktop(std::unique_ptr<X11Connection> connection, X11Options options)
@@ -72,8 +74,7 @@ void X11Desktop::setHotKeyHandler(HotKeyHandler handler) {
 }
 
 bool X11Desktop::serverIsXWayland() const {
-    int opcode = 0, event = 0, error = 0;
-    return XQueryExtension(connection_->display(), "XWAYLAND", &opcode, &event, &error);
+    return huetap::serverIsXWayland(connection_->display(), connection_->root());
 }
 
 std::unique_ptr<Desktop> openX11Desktop(bool& xwayland, std::string& error) {

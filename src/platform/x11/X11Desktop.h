@@ -46,8 +46,8 @@ public:
     bool registerHotKey(int32_t id, uint32_t modifiers, uint32_t vk) override;
     bool unregisterHotKey(int32_t id) override;
     void setHotKeyHandler(HotKeyHandler handler) override;
-    // Whether the X server says it is the X side of a Wayland session
-    // (XWayland announces its own extension).
+    // Whether the X server is the X side of a Wayland session (XWayland),
+    // by its extension or the names of its outputs (X11ServerKind.h).
     bool serverIsXWayland() const;
 
 private:

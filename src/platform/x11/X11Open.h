@@ -10,7 +10,8 @@
 namespace huetap {
 
 // The desktop of the X display that DISPLAY names, or null with the reason.
-// `xwayland`: the server says it is the X side of a Wayland session.
+// `xwayland`: the server shows itself to be the X side of a Wayland session
+// (X11ServerKind.h).
 std::unique_ptr<Desktop> openX11Desktop(bool& xwayland, std::string& error);
 
 } // namespace huetap

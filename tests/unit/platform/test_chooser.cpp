@@ -21,14 +21,18 @@ const std::vector<std::string> kBoth = {"wl_shm", kScreencopyGlobal, kVirtualPoi
 const std::vector<std::string> kNoScreencopy = {"wl_shm", kVirtualPointerGlobal};
 const std::vector<std::string> kNoPointer = {"wl_shm", kScreencopyGlobal};
 const std::vector<std::string> kGnome = {"wl_shm", "wl_output", "gtk_shell1"};
+const std::vector<std::string> kWeston = {"wl_shm", "wl_output", "xdg_wm_base",
+                                          "weston_desktop_shell", "zxdg_output_manager_v1"};
 const std::vector<std::string> kUnreachable = {};
 
 struct ChooserCase {
     const char* name;
     std::map<std::string, std::string> env;
     std::vector<std::string> globals;
-    bool x11Opens = true;       // when DISPLAY is set
-    bool x11IsXWayland = false; // what the X server says of itself
+    bool x11Opens = true; // when DISPLAY is set
+    // The X server's own sign of XWayland (its extension, or outputs named
+    // XWAYLAND0 ... where it has none); never the environment.
+    bool x11IsXWayland = false;
     bool wlrootsOpens = true;
     bool portalOffered = false;
     bool portalOpens = true;
@@ -201,6 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
                     .kind = SessionKind::XWayland,
                     .says = {"cannot reach the Wayland compositor at WAYLAND_DISPLAY=wayland-9"},
                     .triesWlroots = false},
+        // weston with XWayland: neither wlroots protocols nor a portal, so
+        // the X side, known as XWayland only by its server.
+        ChooserCase{.name = "weston_falls_back_to_xwayland",
+                    .env = {{"WAYLAND_DISPLAY", "wayland-1"}, {"DISPLAY", ":1"}},
+                    .globals = kWeston,
+                    .x11IsXWayland = true,
+                    .kind = SessionKind::XWayland,
+                    .says = {"offers no zwlr_screencopy_manager_v1 and "
+                             "zwlr_virtual_pointer_manager_v1",
+                             "no org.freedesktop.portal.RemoteDesktop"},
+                    .triesWlroots = false,
+                    .asksPortal = true},
         // A WAYLAND_DISPLAY left over from another session, with a plain X
         // server: X11, and no word about Wayland windows.
         ChooserCase{.name = "stale_wayland_display_with_plain_x_server",
