@@ -112,6 +112,8 @@ TEST_F(ConsentTest, SessionEndedFromOutsideStopsTheRunAndSaysWhy) {
 }
 
 TEST_F(PicturesLateTest, StartWithoutPicturesYetRunsNothingAndSaysWhy) {
+    screen->sizeRead = false; // granted until START reads the size
+    ASSERT_EQ(screen->status().state, DesktopState::Ready);
     startRun();
     EXPECT_TRUE(screen->sizeRead);
     EXPECT_FALSE(running());
