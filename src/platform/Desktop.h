@@ -169,6 +169,11 @@ public:
     virtual DesktopStatus status() const { return {}; }
     virtual void setStatusHandler(StatusHandler handler) { (void)handler; }
 
+    // What this backend can do, written into the record of its session
+    // when it opens (readsPointer, grabsKeys, keysHelp); the record's
+    // defaults are a backend that can do all of it.
+    virtual void fillCapabilities(SessionRecord& record) const { (void)record; }
+
     // Where the record says that no keys can be grabbed, the desktop may
     // still give some later; the handler hears every change on the GUI thread.
     using HotKeysHandler = std::function<void(const HotKeysStatus&)>;

@@ -1,6 +1,7 @@
 #pragma once
 // What the program knows at start about the desktop it runs on: which backend
-// serves it and what that backend can do. The chooser fills it once; main.cpp
+// serves it and what that backend can do. The chooser fills it once (each
+// backend states what it can do, Desktop::fillCapabilities); main.cpp
 // and the windows read it instead of naming a backend or guessing a
 // capability from a call that failed (cursorPos() also fails on X11 while the
 // pointer is on another screen).
@@ -24,8 +25,6 @@ struct SessionRecord {
     // does, keysHelp says where the user binds them instead.
     bool grabsKeys = true;
     std::string keysHelp = {};
-    // A window that asks to stay above the others does.
-    bool keepsOnTop = true;
     // Said once at start, over the main window; empty for nothing to say.
     std::string notice = {};
 };

@@ -19,14 +19,15 @@ SessionStatus::~SessionStatus() {
 }
 
 bool SessionStatus::readyToStart() {
-    const DesktopStatus now = desktop().status();
-    if (now.state == DesktopState::Ready) {
+    if (desktop().status().state == DesktopState::Ready) {
         // A desktop granted after start knows its size only now (and the
-        // monitors may have changed since the last run).
+        // monitors may have changed since the last run); one whose first
+        // pictures have not come is not ready after all.
         ReadScreenSize();
-        return true;
+        if (desktop().status().state == DesktopState::Ready)
+            return true;
     }
-    if (now.state != DesktopState::Asking)
+    if (desktop().status().state != DesktopState::Asking)
         desktop().openSession();
     startWhenReady_ = true;
     say(desktop().status().text);

@@ -235,6 +235,12 @@ void FakePortal::answerNotify() {
     heldNotify_.erase(heldNotify_.begin());
 }
 
+void FakePortal::sendLateErrors() {
+    for (const QDBusMessage& error : lateErrors_)
+        bus_.send(error);
+    lateErrors_.clear();
+}
+
 void FakePortal::actAsKde(std::map<QString, QList<int>> activeKeys,
                           const QString& componentPrefix) {
     activeKeys_ = std::move(activeKeys);
@@ -326,9 +332,14 @@ bool FakePortal::handleMessage(const QDBusMessage& m, const QDBusConnection& con
         connection.send(accelInfos(m));
         return true;
     }
-    if (failing.contains(member)) {
-        connection.send(m.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
-                                           QStringLiteral("refused by the test")));
+    if (failing.contains(member) || failingLate.contains(member)) {
+        const QDBusMessage error =
+            m.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                               QStringLiteral("refused by the test"));
+        if (failingLate.contains(member))
+            lateErrors_.push_back(error);
+        else
+            connection.send(error);
         return true;
     }
     if (member == QLatin1String("Close")) {

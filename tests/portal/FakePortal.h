@@ -43,6 +43,9 @@ public:
     QStringList silent;
     // Methods answered with a D-Bus error.
     QStringList failing;
+    // Methods that get no answer until sendLateErrors(), then a D-Bus error
+    // (a call that timed out on the way).
+    QStringList failingLate;
     // The keys BindShortcuts gives, by shortcut id, as the desktop writes
     // them ("" for none); unset: the preferred trigger, as KDE writes it.
     std::map<QString, QString> triggers;
@@ -81,6 +84,7 @@ public:
 
     void answerStart(uint32_t response);
     void answerNotify();
+    void sendLateErrors();
     // A global shortcut pressed and released.
     void press(const QString& id);
     // The user set these keys in the desktop's settings.
@@ -111,6 +115,7 @@ private:
     QString componentPrefix_;
     QString heldRequest_;
     std::vector<QDBusMessage> heldNotify_;
+    std::vector<QDBusMessage> lateErrors_;
 };
 
 } // namespace huetap::test

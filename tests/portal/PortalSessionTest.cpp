@@ -1,8 +1,9 @@
 // The portal conversation against a fake portal on a private session bus:
 // the order of the requests and their options, the user's answers (granted,
 // cancelled, failed), a session closed from outside, a portal that does not
-// answer, Start pending while the program quits, the restore token, and the
-// pointer events one at a time.
+// answer, an error of a call given up that comes during a newer round, Start
+// pending while the program quits, the restore token, and the pointer events
+// one at a time.
 #include "platform/portal/PortalSession.h"
 #include "FakePortal.h"
 
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace huetap::test {
 namespace {
@@ -167,6 +169,54 @@ TEST_F(PortalSessionTest, NoAnswerEndsInAMessageNotAHang) {
     EXPECT_EQ(state(), DesktopState::Unavailable);
     EXPECT_NE(session->status().text.find("did not answer"), std::string::npos);
 }
+
+// A call given up (timed out, or of a session that ended meanwhile) may still
+// end in an error later: by then a newer round runs, and goes on.
+struct LateErrorCase {
+    const char* name;
+    const char* method;
+    bool timesOut; // else the session is closed from outside while the call waits
+    DesktopState givenUp;
+};
+
+std::ostream& operator<<(std::ostream& os, const LateErrorCase& c) {
+    return os << c.name;
+}
+
+class PortalLateErrors : public PortalSessionTest,
+                         public ::testing::WithParamInterface<LateErrorCase> {};
+
+TEST_P(PortalLateErrors, AnErrorOfAnEarlierRoundFailsNoNewerOne) {
+    const LateErrorCase& c = GetParam();
+    portal->failingLate << c.method;
+    make();
+    session->start();
+    ASSERT_TRUE(waitFor([&] { return portal->count(c.method) == 1; }));
+    if (c.timesOut)
+        session->answerTimedOut();
+    else
+        portal->closeFromOutside();
+    ASSERT_TRUE(settlesAt(c.givenUp));
+    portal->failingLate.clear();
+    session->start();
+    ASSERT_TRUE(settlesAt(DesktopState::Ready));
+    portal->sendLateErrors();
+    // Pointer events go one at a time: the second goes out once the answer
+    // to the first came, which the portal sent after the error.
+    session->movePointer(42, 1, 1);
+    session->movePointer(42, 2, 2);
+    EXPECT_TRUE(waitFor([&] { return portal->count("NotifyPointerMotionAbsolute") == 2; }));
+    EXPECT_EQ(state(), DesktopState::Ready) << session->status().text;
+    EXPECT_EQ(portal->count("Close"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LateErrors, PortalLateErrors,
+    ::testing::Values(LateErrorCase{"create_session_timed_out", "CreateSession", true,
+                                    DesktopState::Unavailable},
+                      LateErrorCase{"pipewire_remote_of_an_ended_session", "OpenPipeWireRemote",
+                                    false, DesktopState::Ended}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PortalSessionTest, DialogIsNeverTimedOut) {
     portal->holdStart = true;

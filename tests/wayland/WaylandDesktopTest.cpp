@@ -196,6 +196,13 @@ TEST_F(WaylandDesktopTest, CursorCannotBeReadAndThePointIsUntouched) {
     EXPECT_FALSE(desktop_->setCursorPos(2560, 0));
     EXPECT_FALSE(desktop_->setCursorPos(-1, 0));
     EXPECT_FALSE(desktop_->mouseEvent(0x8000, 0, 0)); // no such transition
+    // And the record says so: the pick-up works on a still picture, and the
+    // user is told where keys are bound instead.
+    SessionRecord record;
+    desktop_->fillCapabilities(record);
+    EXPECT_FALSE(record.readsPointer);
+    EXPECT_FALSE(record.grabsKeys);
+    EXPECT_NE(record.keysHelp.find("sway"), std::string::npos) << record.keysHelp;
 }
 
 struct ClickCase {

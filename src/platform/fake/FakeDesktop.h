@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,7 @@ public:
     ScreenPoint cursor;
     bool cursorReadable = true; // false: cursorPos() fails, as on Wayland
     bool keysGrabbable = true;  // false: no hotkey registers, as on Wayland
+    std::string keysHelp;       // where to bind keys instead, as stated
 
     // Desktop
     int32_t screenWidth() override { return width_; }
@@ -89,6 +91,12 @@ public:
     uint32_t clockSeed() override { return seed_++; }
     int32_t timeOfDayMs() override { return timeOfDay_; }
     void sleepMs(int32_t ms) override { sleeps.push_back(ms); }
+    // What the fields above say.
+    void fillCapabilities(SessionRecord& record) const override {
+        record.readsPointer = cursorReadable;
+        record.grabsKeys = keysGrabbable;
+        record.keysHelp = keysHelp;
+    }
     void openSession() override { ++opens; }
     DesktopStatus status() const override { return status_; }
     void setStatusHandler(StatusHandler handler) override { statusHandler_ = std::move(handler); }

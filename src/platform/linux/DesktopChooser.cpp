@@ -95,19 +95,9 @@ SessionRecord recordOf(SessionKind kind) {
         return {.backend = "xwayland", .qtPlatform = "xcb", .notice = kXWaylandNotice};
     case SessionKind::Wlroots:
         // XWayland's X side, if there is one, where Qt's Wayland plugin is missing.
-        return {.backend = "wlroots",
-                .qtPlatform = "wayland;xcb",
-                .readsPointer = false,
-                .grabsKeys = false,
-                .keysHelp = "the README shows the lines for sway and Hyprland.",
-                .keepsOnTop = false};
+        return {.backend = "wlroots", .qtPlatform = "wayland;xcb"};
     case SessionKind::Portal:
-        return {.backend = "portal",
-                .qtPlatform = "wayland;xcb",
-                .grabsKeys = false,
-                .keysHelp = "on GNOME under Settings, Keyboard, Custom Shortcuts, on KDE under "
-                            "System Settings, Shortcuts; the README shows the lines.",
-                .keepsOnTop = false};
+        return {.backend = "portal", .qtPlatform = "wayland;xcb"};
     case SessionKind::None:
         break;
     }
@@ -120,6 +110,7 @@ DesktopChoice chooseDesktop(const SessionProbes& probes) {
         DesktopChoice choice = chooseWayland(probes, why);
         if (choice.desktop) {
             choice.record = recordOf(choice.kind);
+            choice.desktop->fillCapabilities(choice.record);
             choice.message = why;
             return choice;
         }
@@ -137,6 +128,7 @@ DesktopChoice chooseDesktop(const SessionProbes& probes) {
     }
     choice.kind = xwayland ? SessionKind::XWayland : SessionKind::X11;
     choice.record = recordOf(choice.kind);
+    choice.desktop->fillCapabilities(choice.record);
     choice.message = why;
     return choice;
 }

@@ -53,7 +53,8 @@ struct DesktopChoice {
 
 DesktopChoice chooseDesktop(const SessionProbes& probes);
 
-// The record of each kind of session, as the chooser fills it.
+// The record of each kind of session, as the chooser fills it before the
+// chosen desktop states what it can do (Desktop::fillCapabilities).
 SessionRecord recordOf(SessionKind kind);
 
 } // namespace huetap

@@ -205,17 +205,18 @@ void PipeWireFrames::update() {
     pw_loop_iterate(loop_, 0);
 }
 
+bool PipeWireFrames::hasImages() const {
+    for (const auto& s : streams_)
+        if (!s->held)
+            return false;
+    return true;
+}
+
 bool PipeWireFrames::waitForImages(int ms) {
-    const auto hasAll = [this] {
-        for (const auto& s : streams_)
-            if (!s->held)
-                return false;
-        return true;
-    };
     update();
-    for (int waited = 0; !hasAll() && waited < ms; waited += 20)
+    for (int waited = 0; !hasImages() && waited < ms; waited += 20)
         pw_loop_iterate(loop_, 20);
-    return hasAll();
+    return hasImages();
 }
 
 // The notifier's call: runs the loop, then reports a break; the handler may

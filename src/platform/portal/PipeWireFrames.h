@@ -6,6 +6,8 @@
 // BGRx/BGRA in shared memory, no conversion. Buffers without an image carry
 // only the pointer's position (the cursor metadata).
 
+#include "FrameSource.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,38 +23,23 @@ struct pw_loop;
 
 namespace huetap {
 
-class PipeWireFrames {
+class PipeWireFrames : public FrameSource {
 public:
-    struct Frame {
-        const uint8_t* pixels = nullptr; // top row first, 4 bytes a pixel: blue, green, red, x
-        ptrdiff_t stride = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-    };
-
     // Connects to the PipeWire remote `fd` (taken) and starts one stream per
     // node; null with the reason when PipeWire cannot be reached.
     static std::unique_ptr<PipeWireFrames> open(int fd, const std::vector<uint32_t>& nodes,
                                                 std::string& error);
-    ~PipeWireFrames();
+    ~PipeWireFrames() override;
     PipeWireFrames(const PipeWireFrames&) = delete;
     PipeWireFrames& operator=(const PipeWireFrames&) = delete;
 
     // Takes in what PipeWire has sent meanwhile (newest frames, cursor).
     void update();
-    // Waits up to `ms` until every stream has had an image (the first comes
-    // a few hundred milliseconds after the start); false when one has none.
-    bool waitForImages(int ms);
-    // The newest image of a stream; no pixels before the first.
-    Frame frame(size_t stream) const;
-    // Where the pointer is in the stream's pixels; false when it is not on
-    // this stream (or not known yet).
-    bool cursor(size_t stream, int32_t& x, int32_t& y) const;
-
-    // A stream's pixel size became known (or changed).
-    std::function<void(size_t stream, int32_t width, int32_t height)> onSize;
-    // A stream broke or the remote went away; called after the loop ran, last.
-    std::function<void(const std::string& why)> onBroken;
+    // FrameSource; onBroken is called after the loop ran.
+    bool waitForImages(int ms) override;
+    bool hasImages() const override;
+    Frame frame(size_t stream) const override;
+    bool cursor(size_t stream, int32_t& x, int32_t& y) const override;
 
     struct Stream; // one per node, shared with PipeWire's callbacks
 

@@ -1,10 +1,12 @@
 #include "PortalDesktop.h"
 
+#include "PipeWireFrames.h"
 #include "PortalOpen.h"
 #include "engine/Guarded.h"
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +17,10 @@ namespace huetap {
 namespace {
 
 constexpr int kFirstImageMs = 1500;
+
+const char* const kNoPictureYet =
+    "The desktop shares the screen but has sent no picture of it yet, so Huetap cannot search "
+    "it; a run that START asked for begins once one comes.";
 
 // evdev codes of the buttons
 constexpr int32_t kButtonLeft = 0x110, kButtonRight = 0x111, kButtonMiddle = 0x112;
@@ -39,8 +45,15 @@ std::string shortcutSettings() {
 
 } // namespace
 
-PortalDesktop::PortalDesktop(std::function<QDBusConnection()> bus, PortalFeatures features)
-    : bus_(std::move(bus)), features_(features) {}
+PortalDesktop::PortalDesktop(std::function<QDBusConnection()> bus, PortalFeatures features,
+                             FramesOpener frames)
+    : bus_(std::move(bus)), features_(features), openFrames_(std::move(frames)) {
+    if (!openFrames_)
+        openFrames_ = [](int fd, const std::vector<uint32_t>& nodes,
+                         std::string& error) -> std::unique_ptr<FrameSource> {
+            return PipeWireFrames::open(fd, nodes, error);
+        };
+}
 
 PortalDesktop::~PortalDesktop() {
     frames_.reset();
@@ -68,8 +81,33 @@ void PortalDesktop::openSession() {
     session().start();
 }
 
+// Granted, but without a first picture of every stream: not ready yet.
 DesktopStatus PortalDesktop::status() const {
-    return session_ ? session_->status() : DesktopStatus{DesktopState::Unavailable, {}};
+    if (!session_)
+        return {DesktopState::Unavailable, {}};
+    if (imagesLate())
+        return {DesktopState::Asking, kNoPictureYet};
+    return session_->status();
+}
+
+bool PortalDesktop::imagesLate() const {
+    return firstWaitFailed_ && frames_ && !frames_->hasImages() &&
+           session_->status().state == DesktopState::Ready;
+}
+
+void PortalDesktop::announce() {
+    if (onStatus_)
+        onStatus_(status());
+}
+
+// Each desktop on its own: the pointer's place comes only as the streams'
+// metadata, and only where the portal offers that; the keys are the
+// desktop's to give.
+void PortalDesktop::fillCapabilities(SessionRecord& record) const {
+    record.readsPointer = features_.pointerAsMetadata();
+    record.grabsKeys = false;
+    record.keysHelp = "on GNOME under Settings, Keyboard, Custom Shortcuts, on KDE under System "
+                      "Settings, Shortcuts; the README shows the lines.";
 }
 
 void PortalDesktop::setStatusHandler(StatusHandler handler) {
@@ -132,12 +170,12 @@ HotKeysStatus PortalDesktop::hotKeysStatus() const {
 void PortalDesktop::started(PortalSession::Started s) {
     layout_ = StreamLayout(s.streams);
     waitedForImages_ = false;
+    firstWaitFailed_ = false;
     std::vector<uint32_t> nodes;
     for (const PortalStream& stream : s.streams)
         nodes.push_back(stream.node);
     std::string error;
-    frames_ =
-        PipeWireFrames::open(fcntl(s.pipeWire.fileDescriptor(), F_DUPFD_CLOEXEC, 3), nodes, error);
+    frames_ = openFrames_(fcntl(s.pipeWire.fileDescriptor(), F_DUPFD_CLOEXEC, 3), nodes, error);
     if (!frames_) {
         session().end("The screen frames could not be read: " + error + ".");
         return;
@@ -159,14 +197,27 @@ void PortalDesktop::dropFrames() {
     brokenFrames_.reset();
 }
 
+// Once per session the first images are waited for, bounded: a stream that
+// never sends one must not stall every later call. Until every stream has
+// had one, nothing is read; the status says so (told after this call, which
+// may come from inside a tick).
 bool PortalDesktop::ready() {
-    if (!frames_ || status().state != DesktopState::Ready)
+    if (!frames_ || session().status().state != DesktopState::Ready)
         return false;
-    // Once per session: a stream that never sends an image must not stall
-    // every later call.
-    if (!waitedForImages_)
-        frames_->waitForImages(kFirstImageMs);
-    waitedForImages_ = true;
+    if (!waitedForImages_) {
+        waitedForImages_ = true;
+        firstWaitFailed_ = !frames_->waitForImages(kFirstImageMs);
+        if (firstWaitFailed_) {
+            QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::announce));
+            return false;
+        }
+    }
+    if (!firstWaitFailed_)
+        return true;
+    if (!frames_->hasImages())
+        return false;
+    firstWaitFailed_ = false;
+    QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::announce));
     return true;
 }
 
@@ -179,32 +230,53 @@ int32_t PortalDesktop::screenHeight() {
     return ready() ? layout_.height() : 0;
 }
 
-bool PortalDesktop::colourAt(int32_t x, int32_t y, uint32_t& colour) const {
-    const std::optional<StreamPoint> at = layout_.toStream(x, y);
-    if (!at)
-        return false;
-    const PipeWireFrames::Frame f = frames_->frame(at->stream);
-    if (!f.pixels || at->x >= f.width || at->y >= f.height)
-        return false;
-    const uint8_t* p = f.pixels + at->y * f.stride + at->x * 4;
-    colour = uint32_t{p[2]} | uint32_t{p[1]} << 8 | uint32_t{p[0]} << 16;
-    return true;
+std::vector<FrameSource::Frame> PortalDesktop::newestFrames() const {
+    std::vector<FrameSource::Frame> frames;
+    for (size_t i = 0; i < layout_.count(); ++i)
+        frames.push_back(frames_->frame(i));
+    return frames;
 }
 
+// Black between the streams, as on wlroots. A stream without an image, or
+// with one of another size than the stream has now (its format changed
+// since), shows nothing that could be read.
+PortalDesktop::Seen PortalDesktop::colourAt(const std::vector<FrameSource::Frame>& frames,
+                                            int32_t x, int32_t y, uint32_t& colour) const {
+    colour = 0;
+    const std::optional<StreamPoint> at = layout_.toStream(x, y);
+    if (!at)
+        return Seen::OffStreams;
+    const FrameSource::Frame& f = frames.at(at->stream);
+    if (!f.pixels || f.width != layout_.pixelWidth(at->stream) ||
+        f.height != layout_.pixelHeight(at->stream))
+        return Seen::NoImage;
+    const uint8_t* p = f.pixels + at->y * f.stride + at->x * 4;
+    colour = uint32_t{p[2]} | uint32_t{p[1]} << 8 | uint32_t{p[0]} << 16;
+    return Seen::Colour;
+}
+
+// Rows go bottom-up into `bits`; what lies beyond the screen stays as it is.
+// Nothing is captured while a stream lacks a picture (its format changes, and
+// the layout with it), nor where a picture is of another size than its
+// stream now: the search must not find the colour in what an earlier
+// capture left.
 CaptureResult PortalDesktop::capture(int32_t left, int32_t top, int32_t width, int32_t height,
                                      uint8_t* bits, int32_t lineWidth) {
-    if (!ready())
+    if (!ready() || !frames_->hasImages())
         return CaptureResult::GrabFailed;
-    // Rows go bottom-up into `bits`; what lies off the streams stays as it is.
-    for (int32_t row = 0; row < height; ++row) {
-        uint8_t* out = bits + static_cast<size_t>(height - 1 - row) * lineWidth;
-        for (int32_t col = 0; col < width; ++col) {
+    const std::vector<FrameSource::Frame> frames = newestFrames();
+    const int32_t right = std::min(left + width, layout_.width());
+    const int32_t bottom = std::min(top + height, layout_.height());
+    for (int32_t y = top; y < bottom; ++y) {
+        uint8_t* out = bits + static_cast<size_t>(top + height - 1 - y) * lineWidth;
+        for (int32_t x = left; x < right; ++x) {
             uint32_t c = 0;
-            if (!colourAt(left + col, top + row, c))
-                continue;
-            out[col * 3] = static_cast<uint8_t>(c >> 16);
-            out[col * 3 + 1] = static_cast<uint8_t>(c >> 8);
-            out[col * 3 + 2] = static_cast<uint8_t>(c);
+            if (colourAt(frames, x, y, c) == Seen::NoImage)
+                return CaptureResult::GrabFailed;
+            uint8_t* p = out + static_cast<size_t>(x - left) * 3;
+            p[0] = static_cast<uint8_t>(c >> 16);
+            p[1] = static_cast<uint8_t>(c >> 8);
+            p[2] = static_cast<uint8_t>(c);
         }
     }
     return CaptureResult::Ok;
@@ -212,7 +284,7 @@ CaptureResult PortalDesktop::capture(int32_t left, int32_t top, int32_t width, i
 
 uint32_t PortalDesktop::pixel(int32_t x, int32_t y) {
     uint32_t colour = 0;
-    return ready() && colourAt(x, y, colour) ? colour : 0;
+    return ready() && colourAt(newestFrames(), x, y, colour) == Seen::Colour ? colour : 0;
 }
 
 bool PortalDesktop::cursorPos(ScreenPoint& p) {

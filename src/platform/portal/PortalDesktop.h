@@ -5,9 +5,11 @@
 // grant holds; before, and after the session ended, captures fail and nothing
 // is clicked. Screen coordinates are those of StreamLayout. Where the portal
 // offers global shortcuts, the hotkeys are asked of it (PortalShortcuts);
-// elsewhere none register and the user binds the D-Bus remote control.
+// elsewhere none register and the user binds the D-Bus remote control. The
+// pointer's place comes only where the portal offers it as metadata; else the
+// record says so and the colour is picked on a still picture.
 
-#include "PipeWireFrames.h"
+#include "FrameSource.h"
 #include "PortalSession.h"
 #include "PortalShortcuts.h"
 #include "StreamLayout.h"
@@ -19,14 +21,22 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace huetap {
 
 class PortalDesktop : public PosixDesktop {
 public:
+    // Connects to the PipeWire remote `fd` (taken) with one stream per node;
+    // null with the reason when it cannot.
+    using FramesOpener = std::function<std::unique_ptr<FrameSource>(
+        int fd, const std::vector<uint32_t>& nodes, std::string& error)>;
+
     // The bus is taken when the session is first asked for: Qt's D-Bus
-    // connection needs the application, which the chooser comes before.
-    PortalDesktop(std::function<QDBusConnection()> bus, PortalFeatures features);
+    // connection needs the application, which the chooser comes before. The
+    // frames come through PipeWire unless `frames` says otherwise.
+    PortalDesktop(std::function<QDBusConnection()> bus, PortalFeatures features,
+                  FramesOpener frames = {});
     ~PortalDesktop() override;
 
     int32_t screenWidth() override;
@@ -37,6 +47,7 @@ public:
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
     bool mouseEvent(uint32_t flags, int32_t x, int32_t y) override;
+    void fillCapabilities(SessionRecord& record) const override;
     void openSession() override;
     DesktopStatus status() const override;
     void setStatusHandler(StatusHandler handler) override;
@@ -58,19 +69,25 @@ private:
     void bindKeys();
     PortalShortcuts& shortcuts();
     bool ready();
-    // The colour ($00BBGGRR) of a screen point from the newest frames; false
-    // off the streams or before their first image.
-    bool colourAt(int32_t x, int32_t y, uint32_t& colour) const;
+    bool imagesLate() const;
+    void announce();
+    // What the newest frames show at a screen point.
+    enum class Seen { Colour, OffStreams, NoImage };
+    Seen colourAt(const std::vector<FrameSource::Frame>& frames, int32_t x, int32_t y,
+                  uint32_t& colour) const;
+    std::vector<FrameSource::Frame> newestFrames() const;
 
     QObject context_; // ends the deferred calls with the desktop
     std::function<QDBusConnection()> bus_;
     PortalFeatures features_;
     std::unique_ptr<PortalSession> session_;
     StatusHandler onStatus_;
-    std::unique_ptr<PipeWireFrames> frames_;
-    std::unique_ptr<PipeWireFrames> brokenFrames_; // until the loop run that broke them ends
+    FramesOpener openFrames_;
+    std::unique_ptr<FrameSource> frames_;
+    std::unique_ptr<FrameSource> brokenFrames_; // until the loop run that broke them ends
     StreamLayout layout_;
     bool waitedForImages_ = false;
+    bool firstWaitFailed_ = false; // the first images had not come within the wait
     struct Key {
         uint32_t modifiers;
         uint32_t vk;

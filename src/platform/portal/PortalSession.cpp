@@ -15,7 +15,6 @@ constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr uint32_t kPointerDevice = 2;
 constexpr uint32_t kMonitorSource = 1;
-constexpr uint32_t kCursorMetadata = 4;
 constexpr uint32_t kPersistWhileRunning = 1;
 
 const char* const kAskingText =
@@ -138,8 +137,9 @@ void PortalSession::ask(Step step, const char* interface, const char* method, QV
     const QDBusMessage call =
         portalRequest(bus_, responses_, requestPath_, QStringLiteral("huetap%1").arg(++tokens_),
                       interface, method, std::move(args), std::move(options));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+    // The reply only carries the request path and comes at once, dialog or not.
+    call_ = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
+    connect(call_, &QDBusPendingCallWatcher::finished, this,
             guarded(this, &PortalSession::callFailed));
     // The dialog waits for the user: only the steps without one are bounded.
     if (step == Step::Start)
@@ -148,10 +148,15 @@ void PortalSession::ask(Step step, const char* interface, const char* method, QV
         answerTimer_.start(answerMs_);
 }
 
-// The method's own reply only carries the request path; an error ends here.
+// The method's own reply only carries the request path; an error ends here,
+// unless it is that of a call given up already (timed out, or of a session
+// that failed since): a newer round goes on.
 void PortalSession::callFailed(QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
-    if (!watcher->isError() || step_ == Step::Idle)
+    if (watcher != call_)
+        return;
+    call_ = nullptr;
+    if (!watcher->isError())
         return;
     failed(DesktopState::Unavailable, "The desktop portal could not share the screen: " +
                                           watcher->error().message().toStdString() + "." + kAgain);
@@ -233,7 +238,7 @@ void PortalSession::selectDevices() {
 void PortalSession::selectSources() {
     QVariantMap options{{QStringLiteral("types"), kMonitorSource},
                         {QStringLiteral("multiple"), true}};
-    if (features_.cursorModes & kCursorMetadata)
+    if (features_.pointerAsMetadata())
         options.insert(QStringLiteral("cursor_mode"), kCursorMetadata);
     ask(Step::SelectSources, kScreenCastInterface, "SelectSources",
         {QVariant::fromValue(QDBusObjectPath(sessionPath_))}, options);
@@ -256,15 +261,16 @@ void PortalSession::openPipeWire(const QVariantMap& results) {
         QLatin1String(kPortalService), QLatin1String(kPortalPath),
         QLatin1String(kScreenCastInterface), QStringLiteral("OpenPipeWireRemote"));
     call.setArguments({QVariant::fromValue(QDBusObjectPath(sessionPath_)), QVariantMap()});
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+    call_ = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
+    connect(call_, &QDBusPendingCallWatcher::finished, this,
             guarded(this, &PortalSession::pipeWireOpened));
 }
 
 void PortalSession::pipeWireOpened(QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
-    if (step_ != Step::Running)
-        return;
+    if (watcher != call_)
+        return; // the remote of a session that ended before it came
+    call_ = nullptr;
     QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
     if (reply.isError() || !reply.value().isValid()) {
         failed(DesktopState::Unavailable, "The desktop portal gave no screen frames: " +
@@ -296,6 +302,7 @@ void PortalSession::end(const std::string& why) {
 // connection, or when its answer comes).
 void PortalSession::failed(DesktopState state, const std::string& text) {
     answerTimer_.stop();
+    call_ = nullptr; // whatever it answers now is too late
     const bool startPending = step_ == Step::Start;
     step_ = Step::Idle;
     if (!startPending)

@@ -53,11 +53,16 @@ QDBusMessage portalRequest(QDBusConnection& bus, DBusRelay& responses, QString& 
                            const QString& token, const char* interface, const char* method,
                            QVariantList args, QVariantMap options);
 
+// ScreenCast's cursor mode that sends the pointer's place as the streams' metadata.
+inline constexpr uint32_t kCursorMetadata = 4;
+
 // What the portal offers beyond the basics, read once (by the chooser).
 struct PortalFeatures {
     uint32_t remoteDesktopVersion = 1;   // 2 and up can keep a grant (persist_mode)
     uint32_t cursorModes = 0;            // bit 4: the pointer as metadata
     uint32_t globalShortcutsVersion = 0; // 0: no global shortcuts
+    // The streams carry the pointer's place.
+    bool pointerAsMetadata() const { return (cursorModes & kCursorMetadata) != 0; }
 };
 
 class PortalSession : public QObject {
@@ -125,6 +130,7 @@ private:
     DBusRelay closings_;
     Step step_ = Step::Idle;
     QString requestPath_;
+    QDBusPendingCallWatcher* call_ = nullptr; // the call whose reply counts
     QString sessionPath_;
     QString restoreToken_;
     std::vector<PortalStream> streams_;

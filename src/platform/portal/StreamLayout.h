@@ -48,6 +48,8 @@ public:
 
     size_t count() const { return streams_.size(); }
     uint32_t node(size_t stream) const { return streams_[stream].node; }
+    int32_t pixelWidth(size_t stream) const { return streams_[stream].pixelWidth; }
+    int32_t pixelHeight(size_t stream) const { return streams_[stream].pixelHeight; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
 

@@ -109,6 +109,14 @@ bool WaylandDesktop::mouseEvent(uint32_t flags, int32_t, int32_t) {
     return !stale_ && input_.button(flags);
 }
 
+// No pointer to read and no keys to grab: the pick-up works on a still
+// picture, and the user binds keys to the remote control in the compositor.
+void WaylandDesktop::fillCapabilities(SessionRecord& record) const {
+    record.readsPointer = false;
+    record.grabsKeys = false;
+    record.keysHelp = "the README shows the lines for sway and Hyprland.";
+}
+
 std::unique_ptr<Desktop> openWaylandDesktop(std::string& error) {
     auto connection = WaylandConnection::open(error);
     if (!connection)

@@ -32,6 +32,7 @@ public:
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
     bool mouseEvent(uint32_t flags, int32_t x, int32_t y) override;
+    void fillCapabilities(SessionRecord& record) const override;
 
 private:
     std::unique_ptr<WaylandConnection> connection_;

@@ -16,6 +16,16 @@ constexpr int32_t kX11Width = 111;
 constexpr int32_t kWlrootsWidth = 222;
 constexpr int32_t kPortalWidth = 333;
 
+// A fake desktop that states what it can do, as a backend does when it opens.
+std::unique_ptr<Desktop> fakeThatStates(int32_t width, bool readsPointer, bool grabsKeys,
+                                        const char* keysHelp) {
+    auto d = std::make_unique<FakeDesktop>(width, 10);
+    d->cursorReadable = readsPointer;
+    d->keysGrabbable = grabsKeys;
+    d->keysHelp = keysHelp;
+    return d;
+}
+
 const std::vector<std::string> kBoth = {"wl_shm", kScreencopyGlobal, kVirtualPointerGlobal,
                                         "wl_output"};
 const std::vector<std::string> kNoScreencopy = {"wl_shm", kVirtualPointerGlobal};
@@ -36,6 +46,7 @@ struct ChooserCase {
     bool wlrootsOpens = true;
     bool portalOffered = false;
     bool portalOpens = true;
+    bool portalReadsPointer = false; // as the portal desktop states it
     SessionKind kind;
     std::vector<const char*> says = {}; // parts of the message, in any order
     bool asksCompositor = true;
@@ -74,7 +85,7 @@ protected:
         probes.openWlroots = [&](std::string& error) -> std::unique_ptr<Desktop> {
             triedWlroots_ = true;
             if (c.wlrootsOpens)
-                return std::make_unique<FakeDesktop>(kWlrootsWidth, 10);
+                return fakeThatStates(kWlrootsWidth, false, false, "wlroots keys");
             error = "no wl_shm";
             return nullptr;
         };
@@ -86,7 +97,7 @@ protected:
         };
         probes.openPortal = [&](std::string& error) -> std::unique_ptr<Desktop> {
             if (c.portalOpens)
-                return std::make_unique<FakeDesktop>(kPortalWidth, 10);
+                return fakeThatStates(kPortalWidth, c.portalReadsPointer, false, "portal keys");
             error = "no PipeWire";
             return nullptr;
         };
@@ -126,6 +137,11 @@ TEST_P(ChooserTest, PicksTheBackendOrSaysWhy) {
         ASSERT_TRUE(choice.desktop);
         EXPECT_EQ(choice.desktop->screenWidth(), widthOf(c.kind));
         EXPECT_EQ(choice.record.backend, recordOf(c.kind).backend);
+        // What the backend can do is what the desktop that opened says.
+        const auto& stated = dynamic_cast<const FakeDesktop&>(*choice.desktop);
+        EXPECT_EQ(choice.record.readsPointer, stated.cursorReadable);
+        EXPECT_EQ(choice.record.grabsKeys, stated.keysGrabbable);
+        EXPECT_EQ(choice.record.keysHelp, stated.keysHelp);
     }
     for (const char* part : c.says)
         EXPECT_NE(choice.message.find(part), std::string::npos) << choice.message;
@@ -244,6 +260,16 @@ INSTANTIATE_TEST_SUITE_P(
                     .triesWlroots = false,
                     .asksPortal = true,
                     .triesX11 = false},
+        ChooserCase{.name = "gnome_portal_with_pointer_metadata",
+                    .env = {{"WAYLAND_DISPLAY", "wayland-0"}},
+                    .globals = kGnome,
+                    .portalOffered = true,
+                    .portalReadsPointer = true,
+                    .kind = SessionKind::Portal,
+                    .says = {"offers no zwlr_screencopy_manager_v1"},
+                    .triesWlroots = false,
+                    .asksPortal = true,
+                    .triesX11 = false},
         ChooserCase{.name = "wlroots_before_portal",
                     .env = {{"WAYLAND_DISPLAY", "wayland-0"}},
                     .globals = kBoth,
@@ -279,40 +305,32 @@ INSTANTIATE_TEST_SUITE_P(
                     .asksPortal = true}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// What each kind of session can do, as the windows read it.
+// What the chooser says of each kind of session before the backend states
+// what it can do: the Qt platform and the notice.
 struct RecordCase {
     const char* name;
     SessionKind kind;
     const char* qtPlatform;
-    bool readsPointer;
-    bool grabsKeys;
-    bool keepsOnTop;
     const char* noticeSays;
 };
 
 class SessionRecordTest : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(SessionRecordTest, SaysWhatTheBackendCanDo) {
+TEST_P(SessionRecordTest, SaysThePlatformAndTheNotice) {
     const RecordCase& c = GetParam();
     const SessionRecord r = recordOf(c.kind);
     EXPECT_EQ(r.qtPlatform, c.qtPlatform);
-    EXPECT_EQ(r.readsPointer, c.readsPointer);
-    EXPECT_EQ(r.grabsKeys, c.grabsKeys);
-    EXPECT_EQ(r.keepsOnTop, c.keepsOnTop);
-    // Where keys cannot be grabbed, the user is told where to bind them.
-    EXPECT_EQ(r.keysHelp.empty(), c.grabsKeys);
     EXPECT_NE(r.notice.find(c.noticeSays), std::string::npos) << r.notice;
     EXPECT_EQ(r.notice.empty(), *c.noticeSays == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SessionRecordTest,
-    ::testing::Values(
-        RecordCase{"x11", SessionKind::X11, "xcb", true, true, true, ""},
-        RecordCase{"xwayland", SessionKind::XWayland, "xcb", true, true, true,
-                   "other windows read as black and take no clicks"},
-        RecordCase{"wlroots", SessionKind::Wlroots, "wayland;xcb", false, false, false, ""},
-        RecordCase{"portal", SessionKind::Portal, "wayland;xcb", true, false, false, ""}),
+    ::testing::Values(RecordCase{"x11", SessionKind::X11, "xcb", ""},
+                      RecordCase{"xwayland", SessionKind::XWayland, "xcb",
+                                 "other windows read as black and take no clicks"},
+                      RecordCase{"wlroots", SessionKind::Wlroots, "wayland;xcb", ""},
+                      RecordCase{"portal", SessionKind::Portal, "wayland;xcb", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

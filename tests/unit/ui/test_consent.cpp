@@ -1,7 +1,8 @@
 // The main window and a desktop that asks the user before it reads or clicks
 // (the portal): a box says what is asked and why, a refusal leaves the window
-// usable and START asks again, and a session ended from outside stops a run
-// and brings the window back with the reason.
+// usable and START asks again, a session ended from outside stops a run and
+// brings the window back with the reason, and one that turns out not ready
+// when START reads the screen's size starts no run.
 #include "engine/fake/FakePump.h"
 #include "engine/fake/FakeTimer.h"
 #include "platform/fake/FakeDesktop.h"
@@ -23,10 +24,24 @@ const DesktopStatus kAsking{DesktopState::Asking, "Huetap asks to share the scre
 const DesktopStatus kRefused{DesktopState::Refused, "Sharing was refused."};
 const DesktopStatus kEnded{DesktopState::Ended, "The desktop ended the sharing."};
 const DesktopStatus kReady{};
+const DesktopStatus kNoPicture{DesktopState::Asking, "No picture of the screen has come yet."};
 
-class ConsentTest : public ::testing::Test {
+// Granted, but not ready once START reads the screen's size, as the portal
+// whose first pictures do not come in time.
+class PicturesLate : public FakeDesktop {
+public:
+    using FakeDesktop::FakeDesktop;
+    int32_t screenWidth() override {
+        sizeRead = true;
+        return 0;
+    }
+    DesktopStatus status() const override { return sizeRead ? kNoPicture : FakeDesktop::status(); }
+    bool sizeRead = false;
+};
+
+template <typename Fake> class ConsentTestOf : public ::testing::Test {
 protected:
-    ConsentTest() {
+    ConsentTestOf() {
         ReadScreenSize();
         form = std::make_unique<TMainForm>();
         form->show();
@@ -41,11 +56,14 @@ protected:
     }
 
     FakeTimerScope timers;
-    FakeDesktopScope fake{800, 600, 0xFFFFFFu};
-    FakeDesktop* screen = fake.get();
+    FakeDesktopScopeOf<Fake> fake{800, 600, 0xFFFFFFu};
+    Fake* screen = fake.get();
     FakePumpScope pumpScope;
     std::unique_ptr<TMainForm> form;
 };
+
+using ConsentTest = ConsentTestOf<FakeDesktop>;
+using PicturesLateTest = ConsentTestOf<PicturesLate>;
 
 TEST_F(ConsentTest, WhileTheDesktopAsksTheWindowSaysWhatAndWhy) {
     screen->announce(kAsking);
@@ -112,6 +130,17 @@ TEST_F(ConsentTest, SessionEndedFromOutsideStopsTheRunAndSaysWhy) {
     const size_t events = screen->events.size();
     EXPECT_FALSE(static_cast<FakeTimer&>(*form->FCtrl->FTimer).fire());
     EXPECT_EQ(screen->events.size(), events);
+}
+
+TEST_F(PicturesLateTest, StartWithoutPicturesYetRunsNothingAndSaysWhy) {
+    screen->sizeRead = false; // granted until START reads the size
+    ASSERT_EQ(screen->status().state, DesktopState::Ready);
+    startRun();
+    EXPECT_TRUE(screen->sizeRead);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(form->btnStart->isEnabled());
+    EXPECT_EQ(said(), QString::fromStdString(kNoPicture.text));
+    EXPECT_EQ(screen->opens, 0); // still waiting: nothing asked again
 }
 
 } // namespace
