@@ -312,7 +312,8 @@ void FakePortal::answerShortcuts(const QString& member, const QDBusMessage& m,
             results.insert(QStringLiteral("shortcuts"),
                            givenShortcuts(optionsOf(m).value(QStringLiteral("shortcuts"))));
     }
-    if (member == QLatin1String("GlobalShortcuts.BindShortcuts") && response == 0)
+    if (member == QLatin1String("GlobalShortcuts.BindShortcuts") &&
+        (response == 0 || bindFailsWithShortcuts))
         results.insert(QStringLiteral("shortcuts"), givenShortcuts(m.arguments().value(1)));
     respond(request, response, results);
 }
@@ -340,6 +341,10 @@ bool FakePortal::handleMessage(const QDBusMessage& m, const QDBusConnection& con
             lateErrors_.push_back(error);
         else
             connection.send(error);
+        return true;
+    }
+    if (m.interface() == QLatin1String("org.freedesktop.host.portal.Registry")) {
+        connection.send(m.createReply());
         return true;
     }
     if (member == QLatin1String("Close")) {

@@ -52,6 +52,9 @@ public:
     // As KDE 5.27: CreateSession binds the shortcuts of its options and
     // answers with them.
     bool bindsAtCreation = false;
+    // As GNOME 48: BindShortcuts answers "failed" (2) with the shortcuts it
+    // bound in its results.
+    bool bindFailsWithShortcuts = false;
     // Also answers as KDE's kglobalaccel ("kglobalaccel.allShortcutInfos"):
     // the active keys of each shortcut id, 0 for none.
     // The component is named after the session token, on KDE 6 with

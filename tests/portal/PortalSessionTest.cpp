@@ -73,8 +73,9 @@ TEST_F(PortalSessionTest, GrantedSessionAsksInOrderAndStarts) {
     std::vector<QString> order;
     for (const auto& c : portal->calls)
         order.push_back(c.member);
-    EXPECT_EQ(order, (std::vector<QString>{"CreateSession", "SelectDevices", "SelectSources",
-                                           "Start", "OpenPipeWireRemote"}));
+    // The app id first (GNOME's global shortcuts need one), once per connection.
+    EXPECT_EQ(order, (std::vector<QString>{"Register", "CreateSession", "SelectDevices",
+                                           "SelectSources", "Start", "OpenPipeWireRemote"}));
     EXPECT_EQ(portal->last("SelectDevices")->options.value("types").toUInt(), 2u); // pointer
     // Version 1 cannot keep a grant: no persistence asked.
     EXPECT_FALSE(portal->last("SelectDevices")->options.contains("persist_mode"));

@@ -68,6 +68,11 @@ TEST_F(PortalShortcutsTest, BindsTheChosenKeysUnderTheFixedToken) {
     ASSERT_TRUE(portal->published());
     bindStartStop();
     ASSERT_TRUE(settled());
+    // The app id goes first: GNOME gives global shortcuts only to a program
+    // that has one.
+    ASSERT_FALSE(portal->calls.empty());
+    EXPECT_EQ(portal->calls[0].member, "Register");
+    EXPECT_EQ(portal->calls[0].arguments.value(0).toString(), HUETAP_APP_ID);
     ASSERT_EQ(portal->count("GlobalShortcuts.CreateSession"), 1);
     EXPECT_EQ(portal->last("GlobalShortcuts.CreateSession")->options.value("session_handle_token"),
               "huetap");
@@ -152,6 +157,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "Keys: Ctrl+Shift+F2 / none"},
         GivenCase{"stop_changed", {{"stop", "Meta+F3"}}, "Keys: Ctrl+F2 / Meta+F3"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// GNOME 48 answers "failed" once the user added the shortcuts, with them in
+// its results: they are given, and a press starts.
+TEST_F(PortalShortcutsTest, ABindThatFailedWithItsShortcutsGaveThem) {
+    portal->responses["GlobalShortcuts.BindShortcuts"] = 2;
+    portal->bindFailsWithShortcuts = true;
+    bindStartStop();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(keys->status().given);
+    EXPECT_EQ(text(), "");
+    portal->press("start");
+    ASSERT_TRUE(waitFor([&] { return !pressed.empty(); }));
+    EXPECT_EQ(pressed, (std::vector<Press>{{kStartId, kModControl, kF2}}));
+}
 
 TEST_F(PortalShortcutsTest, ShortcutsChangedUpdatesTheText) {
     bindStartStop();

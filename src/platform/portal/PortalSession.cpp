@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QSet>
 
 namespace huetap {
 
@@ -113,9 +114,27 @@ QString portalRequestPath(const QDBusConnection& bus, const QString& token) {
     return QStringLiteral("%1/request/%2/%3").arg(QLatin1String(kPortalPath), sender, token);
 }
 
+// Once per connection, before its first request: a portal of 1.19 or
+// newer takes the app id of a program that is no sandboxed app from this
+// call (where a menu entry of that id is installed), and GNOME's global
+// shortcuts need one. Older portals answer an error, which changes nothing.
+void registerHostApp(QDBusConnection& bus) {
+    static QSet<QString> registered; // unique names of the connections
+    if (registered.contains(bus.baseService()))
+        return;
+    registered.insert(bus.baseService());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(kPortalService), QLatin1String(kPortalPath),
+        QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
+    call << QStringLiteral(HUETAP_APP_ID) << QVariantMap();
+    // Not waited for: the portal takes the calls of one connection in order.
+    bus.send(call);
+}
+
 QDBusMessage portalRequest(QDBusConnection& bus, DBusRelay& responses, QString& requestPath,
                            const QString& token, const char* interface, const char* method,
                            QVariantList args, QVariantMap options) {
+    registerHostApp(bus);
     options.insert(QStringLiteral("handle_token"), token);
     if (!requestPath.isEmpty())
         bus.disconnect({}, requestPath, QLatin1String(kRequestInterface),

@@ -146,7 +146,11 @@ void PortalShortcuts::requestAnswered(const QDBusMessage& signal) {
     answerTimer_.stop();
     const uint32_t response = signal.arguments().at(0).toUInt();
     const QVariantMap results = qdbus_cast<QVariantMap>(signal.arguments().at(1));
-    if (response != 0) {
+    // GNOME 48 answers a BindShortcuts that bound with "failed" and the
+    // shortcuts in its results: the shortcuts are what counts.
+    const bool boundAnyway =
+        step_ == Step::Bind && response == 2 && results.contains(QStringLiteral("shortcuts"));
+    if (response != 0 && !boundAnyway) {
         failed();
         return;
     }
