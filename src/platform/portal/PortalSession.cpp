@@ -268,10 +268,11 @@ void PortalSession::openPipeWire(const QVariantMap& results) {
     if (!token.isEmpty())
         restoreToken_ = token;
     if (!(results.value(QStringLiteral("devices")).toUInt() & kPointerDevice)) {
-        failed(DesktopState::Refused, "The desktop shared the screen but not the pointer, so "
-                                      "Huetap could not click. Allow remote control in the "
-                                      "desktop's dialog." +
-                                          std::string(kAgain));
+        failed(DesktopState::Refused,
+               "The desktop shared the screen but not the pointer, so Huetap could not click. "
+               "In the desktop's dialog, turn on \"Allow remote interaction\" (GNOME) or allow "
+               "the pointer." +
+                   std::string(kAgain));
         return;
     }
     streams_ = streamsOf(results.value(QStringLiteral("streams")));
