@@ -84,8 +84,8 @@ TEST_P(X11OverlayScaled, CrosshairAndEdgesAreThePointersDevicePixels) {
                        InvertedRows(at.x() + 9, at.y()) == row;
             },
             5000))
-            << "inverted columns " << InvertedColumns(at.x(), at.y() + 9).toStdString()
-            << ", rows " << InvertedRows(at.x() + 9, at.y()).toStdString();
+            << "inverted columns " << InvertedColumns(at.x(), at.y() + 9).toStdString() << ", rows "
+            << InvertedRows(at.x() + 9, at.y()).toStdString();
         Xdotool(QStringLiteral("mousedown 1 mousemove %1 %2 mouseup 1").arg(to.x()).arg(to.y()));
     });
     // The corners come ordered: left, top, right, bottom.
@@ -100,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Drags, X11OverlayScaled, ::testing::ValuesIn(kDrags),
 
 // What a user's session may have set, so that only this run's scaling holds.
 void ClearQtScaling() {
-    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                             "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
-                             "QT_USE_PHYSICAL_DPI", "QT_FONT_DPI"})
+    for (const char* name :
+         {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+          "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI", "QT_FONT_DPI"})
         qunsetenv(name);
 }
 
