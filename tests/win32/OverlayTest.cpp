@@ -14,32 +14,32 @@
 #include "ui/uCopy.h"
 #include "ui/uFRMDefine.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 namespace huetap::win32test {
 namespace {
 
+using test::CaptureScope;
+using test::CrosshairAt;
+using test::CrosshairNear;
+using test::EdgesOf;
+using test::ScopeDrag;
+using test::ScopeEdges;
+
 qreal gScale = 0; // the device pixel ratio the dpi asks for
 
 // The screen under the overlay: one colour, so that the crosshair's
 // inverted pixels are plain to see.
-const QString kBackground = QStringLiteral("2e5e7e");
 constexpr uint32_t kBackgroundRgb = 0x2E5E7E;
-// What the overlay's inverting flips: the top bit of each channel.
-constexpr uint32_t kFlipped = 0x808080;
 
 class WineApp : public test::QtApp {
 public:
@@ -47,9 +47,9 @@ public:
         test::QtApp::SetUp();
         installed_ = std::make_unique<DesktopScope>(std::make_unique<Win32Desktop>());
         ReadScreenSize();
-        background_ =
-            std::make_unique<Target>(QStringList{"window", "0", "0", QString::number(ScreenWidth),
-                                                 QString::number(ScreenHeight), kBackground});
+        background_ = std::make_unique<Target>(
+            QStringList{"window", "0", "0", QString::number(ScreenWidth),
+                        QString::number(ScreenHeight), QString::number(kBackgroundRgb, 16)});
         ASSERT_TRUE(showTarget(*background_)) << "no background window";
     }
     void TearDown() override {
@@ -78,43 +78,15 @@ void SendButton(DWORD flags) {
     SendInput(1, &in, sizeof in);
 }
 
-// The real screen's pixel, as $00RRGGBB.
-uint32_t ScreenRgb(int x, int y) {
-    return SwapRB(desktop().pixel(x, y)); // from $00BBGGRR
-}
-
-// The columns from x - 3 to x + 3 of row y that the screen shows inverted
-// over the background, as "x-1 x" ...
-QString InvertedColumns(int x, int y) {
-    QString found;
-    for (int c = x - 3; c <= x + 3; ++c)
-        if (ScreenRgb(c, y) == (kBackgroundRgb ^ kFlipped))
-            found += QString::number(c) + ' ';
-    return found.trimmed();
-}
-
-QString InvertedRows(int x, int y) {
-    QString found;
-    for (int r = y - 3; r <= y + 3; ++r)
-        if (ScreenRgb(x, r) == (kBackgroundRgb ^ kFlipped))
-            found += QString::number(r) + ' ';
-    return found.trimmed();
-}
-
-struct Drag {
-    const char* name;
-    QPoint press, release;
-};
-
 // Between them the columns and rows cover every residue modulo 2 and 3.
-const Drag kDrags[] = {
+const ScopeDrag kDrags[] = {
     {"across", {301, 261}, {343, 305}},
     {"click", {502, 400}, {502, 400}},
     {"down_right", {600, 600}, {603, 602}},
     {"up_left", {302, 263}, {41, 37}},
 };
 
-class Win32Overlay : public ::testing::TestWithParam<Drag> {
+class Win32Overlay : public ::testing::TestWithParam<ScopeDrag> {
 protected:
     void SetUp() override {
         window = std::make_unique<QWidget>();
@@ -124,44 +96,14 @@ protected:
         ASSERT_TRUE(waitFor([&] { return window->windowHandle()->isExposed(); }));
     }
 
-    // Presses "Capture Scope"; `act` runs once the overlay is on the screen.
-    // An overlay still open after the deadline is closed and fails the test.
-    void Capture(const std::function<void(TfmCopy&)>& act) {
-        bool acted = false;
-        QElapsedTimer since;
-        since.start();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            TfmCopy* overlay = test::OpenOverlay();
-            if (!overlay)
-                return;
-            if (!acted && overlay->windowHandle()->isExposed()) {
-                acted = true;
-                act(*overlay);
-            } else if (since.elapsed() > 30000) {
-                ADD_FAILURE() << "the overlay stayed open";
-                overlay->reject();
-            }
-        });
-        poll.start(20);
-        frame->Button1Click();
-        poll.stop();
-        EXPECT_TRUE(acted);
-    }
-    QStringList Edges() const {
-        return {frame->edColorL->text(), frame->edColorT->text(), frame->edColorR->text(),
-                frame->edColorB->text()};
-    }
-
     std::unique_ptr<QWidget> window;
     TfrmDefine* frame = nullptr;
 };
 
 TEST_P(Win32Overlay, CrosshairAndEdgesAreThePointersDevicePixels) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), gScale);
-    const Drag& drag = GetParam();
-    const QPoint at = drag.press, to = drag.release;
-    Capture([&](TfmCopy& overlay) {
+    const QPoint at = GetParam().press, to = GetParam().release;
+    EXPECT_TRUE(CaptureScope(*frame, [&](TfmCopy& overlay) {
         PointerTo(at);
         // Within a pixel once the overlay has had the move, exact if right.
         ASSERT_TRUE(waitFor([&] {
@@ -170,27 +112,14 @@ TEST_P(Win32Overlay, CrosshairAndEdgesAreThePointersDevicePixels) {
         })) << "the crosshair did not follow the pointer";
         EXPECT_EQ(overlay.FCrossX, at.x());
         EXPECT_EQ(overlay.FCrossY, at.y());
-        // On the screen: its vertical line (seen 9 rows below the pointer)
-        // on the pointer's column, its horizontal one (9 columns right) on
-        // the pointer's row, one pixel wide each.
-        const QString column = QString::number(at.x()), row = QString::number(at.y());
-        EXPECT_TRUE(waitFor(
-            [&] {
-                return InvertedColumns(at.x(), at.y() + 9) == column &&
-                       InvertedRows(at.x() + 9, at.y()) == row;
-            },
-            5000))
-            << "inverted columns " << InvertedColumns(at.x(), at.y() + 9) << ", rows "
-            << InvertedRows(at.x() + 9, at.y());
+        EXPECT_TRUE(
+            waitFor([&] { return CrosshairNear(at, kBackgroundRgb) == CrosshairAt(at); }, 5000))
+            << CrosshairNear(at, kBackgroundRgb);
         SendButton(MOUSEEVENTF_LEFTDOWN);
         PointerTo(to);
         SendButton(MOUSEEVENTF_LEFTUP);
-    });
-    // The corners come ordered: left, top, right, bottom.
-    const auto [left, right] = std::minmax(at.x(), to.x());
-    const auto [top, bottom] = std::minmax(at.y(), to.y());
-    EXPECT_EQ(Edges(), QStringList({QString::number(left), QString::number(top),
-                                    QString::number(right), QString::number(bottom)}));
+    }));
+    EXPECT_EQ(ScopeEdges(*frame), EdgesOf(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, Win32Overlay, ::testing::ValuesIn(kDrags),

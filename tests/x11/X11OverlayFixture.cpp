@@ -6,12 +6,9 @@
 #include "ui/uCopy.h"
 #include "ui/uFRMDefine.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "X11OverlayFixture.h"
 
@@ -131,44 +128,19 @@ void X11Overlay::Xdotool(const QString& commands) {
 }
 
 void X11Overlay::Capture(const std::function<void(TfmCopy&)>& act) {
-    bool acted = false;
-    QElapsedTimer since;
-    since.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        TfmCopy* overlay = OpenOverlay();
-        if (!overlay)
-            return;
-        if (!acted && overlay->windowHandle()->isExposed()) {
-            acted = true;
-            act(*overlay);
-        } else if (since.elapsed() > 30000) {
-            ADD_FAILURE() << "the overlay stayed open";
-            overlay->reject();
-        }
-    });
-    poll.start(20);
-    frame->Button1Click();
-    poll.stop();
-    EXPECT_TRUE(acted);
+    EXPECT_TRUE(CaptureScope(*frame, act));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }
 
 QStringList X11Overlay::Edges() const {
-    return {frame->edColorL->text(), frame->edColorT->text(), frame->edColorR->text(),
-            frame->edColorB->text()};
+    return ScopeEdges(*frame);
 }
 
 XWindowAttributes AttributesOf(Window w) {
     XWindowAttributes a{};
     XGetWindowAttributes(X11App::Client().display(), w, &a);
     return a;
-}
-
-uint32_t ScreenRgb(int x, int y) {
-    const uint32_t c = desktop().pixel(x, y); // $00BBGGRR
-    return SwapRB(c);
 }
 
 } // namespace huetap::test

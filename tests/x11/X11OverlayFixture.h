@@ -80,7 +80,5 @@ protected:
 };
 
 XWindowAttributes AttributesOf(Window w);
-// The real screen's pixel, as $00RRGGBB.
-uint32_t ScreenRgb(int x, int y);
 
 } // namespace huetap::test

@@ -16,7 +16,6 @@
 
 #include "X11OverlayFixture.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,13 +24,8 @@ namespace {
 
 qreal gScale = 0; // the device pixel ratio the run is for
 
-struct Drag {
-    const char* name;
-    QPoint press, release;
-};
-
 // Between them the columns and rows cover every residue modulo 2 and 3.
-const Drag kDrags[] = {
+const ScopeDrag kDrags[] = {
     {"click_1501_701", {1501, 701}, {1501, 701}},
     {"click_1503_703", {1503, 703}, {1503, 703}},
     {"click_1600_800", {1600, 800}, {1600, 800}},
@@ -40,30 +34,11 @@ const Drag kDrags[] = {
     {"across", {301, 261}, {343, 305}},
 };
 
-class X11OverlayScaled : public X11Overlay, public ::testing::WithParamInterface<Drag> {};
-
-// The columns from x - 3 to x + 3 of row y that the screen shows inverted
-// over the plain desktop, as "x-1 x" ...
-QString InvertedColumns(int x, int y) {
-    QString found;
-    for (int c = x - 3; c <= x + 3; ++c)
-        if (ScreenRgb(c, y) == (kDesktopBlue ^ kFlipped))
-            found += QString::number(c) + ' ';
-    return found.trimmed();
-}
-
-QString InvertedRows(int x, int y) {
-    QString found;
-    for (int r = y - 3; r <= y + 3; ++r)
-        if (ScreenRgb(x, r) == (kDesktopBlue ^ kFlipped))
-            found += QString::number(r) + ' ';
-    return found.trimmed();
-}
+class X11OverlayScaled : public X11Overlay, public ::testing::WithParamInterface<ScopeDrag> {};
 
 TEST_P(X11OverlayScaled, CrosshairAndEdgesAreThePointersDevicePixels) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), gScale);
-    const Drag& drag = GetParam();
-    const QPoint at = drag.press, to = drag.release;
+    const QPoint at = GetParam().press, to = GetParam().release;
     Capture([&](TfmCopy& overlay) {
         Xdotool(QStringLiteral("mousemove %1 %2").arg(at.x()).arg(at.y()));
         // Within a pixel once the overlay has had the move, exact if right.
@@ -73,26 +48,14 @@ TEST_P(X11OverlayScaled, CrosshairAndEdgesAreThePointersDevicePixels) {
                        std::abs(overlay.FCrossY - at.y()) <= 1;
             },
             10000));
-        EXPECT_EQ(QPoint(overlay.FCrossX, overlay.FCrossY), at);
-        // On the screen: its vertical line (seen 9 rows below the pointer)
-        // on the pointer's column, its horizontal one (9 columns right) on
-        // the pointer's row, one pixel wide each.
-        const QString column = QString::number(at.x()), row = QString::number(at.y());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return InvertedColumns(at.x(), at.y() + 9) == column &&
-                       InvertedRows(at.x() + 9, at.y()) == row;
-            },
-            5000))
-            << "inverted columns " << InvertedColumns(at.x(), at.y() + 9).toStdString() << ", rows "
-            << InvertedRows(at.x() + 9, at.y()).toStdString();
+        EXPECT_EQ(overlay.FCrossX, at.x());
+        EXPECT_EQ(overlay.FCrossY, at.y());
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return CrosshairNear(at, kDesktopBlue) == CrosshairAt(at);
+        })) << CrosshairNear(at, kDesktopBlue).toStdString();
         Xdotool(QStringLiteral("mousedown 1 mousemove %1 %2 mouseup 1").arg(to.x()).arg(to.y()));
     });
-    // The corners come ordered: left, top, right, bottom.
-    const auto [left, right] = std::minmax(at.x(), to.x());
-    const auto [top, bottom] = std::minmax(at.y(), to.y());
-    EXPECT_EQ(Edges(), QStringList({QString::number(left), QString::number(top),
-                                    QString::number(right), QString::number(bottom)}));
+    EXPECT_EQ(Edges(), EdgesOf(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, X11OverlayScaled, ::testing::ValuesIn(kDrags),

@@ -10,6 +10,7 @@
 
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
+#include "support/Overlay.h"
 #include "ui/TImage.h"
 #include "ui/uCopy.h"
 #include "ui/uFRMDefine.h"
