@@ -54,10 +54,9 @@ QStringList ScopeEdges(const TfrmDefine& frame) {
 }
 
 QStringList EdgesOf(const ScopeDrag& drag) {
-    const auto [left, right] = std::minmax(drag.press.x(), drag.release.x());
-    const auto [top, bottom] = std::minmax(drag.press.y(), drag.release.y());
-    return {QString::number(left), QString::number(top), QString::number(right),
-            QString::number(bottom)};
+    const QPoint a = drag.press, b = drag.release;
+    return {QString::number(std::min(a.x(), b.x())), QString::number(std::min(a.y(), b.y())),
+            QString::number(std::max(a.x(), b.x())), QString::number(std::max(a.y(), b.y()))};
 }
 
 uint32_t ScreenRgb(int x, int y) {
