@@ -68,8 +68,8 @@ QPoint DevicePixel(QPointF logical, qreal scale) {
 // The window's mouse events carry the pointer's position as the window
 // system gave it: its device pixel divided by the scale. On the way to a
 // widget Qt rounds every position of the event to whole logical pixels, which
-// at scales 1.5 and 2 lands on the next device pixel for one in two or three
-// of them. So the control watches its window's own events.
+// lands on the next device pixel for every second one at scale 2 and every
+// third one at 1.5. So the control watches its window's own events.
 void TImage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (QWindow* handle = window()->windowHandle())
