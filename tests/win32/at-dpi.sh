@@ -2,7 +2,7 @@
 # Runs a Windows program under Wine with the screen at the given dpi, set in
 # the prefix's registry first as a user sets it (the display settings'
 # scale). Meant for scripts/windows/with-wine.sh --host, which gives $WINE.
-#   at-dpi.sh <dpi> program.exe <dpi> args...
+#   at-dpi.sh <dpi> program.exe [args...]
 set -euo pipefail
 dpi=$1
 shift
