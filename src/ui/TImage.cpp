@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <cmath>
 
@@ -64,16 +65,42 @@ QPoint DevicePixel(QPointF logical, qreal scale) {
     return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
 }
 
+// The window's mouse events carry the pointer's position as the window
+// system gave it: its device pixel divided by the scale. On the way to a
+// widget Qt rounds every position of the event to whole logical pixels, which
+// lands on the next device pixel for every second one at scale 2 and every
+// third one at 1.5. So the control watches its window's own events.
+void TImage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWindow* handle = window()->windowHandle())
+        handle->installEventFilter(this); // once: installing again replaces it
+}
+
+bool TImage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        windowEvent_ = event->type();
+        windowPosition_ = static_cast<QMouseEvent*>(event)->position();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 // Mouse positions come in logical pixels; the picture is in device pixels.
-// On their way Qt rounds one of the event's positions to whole logical
-// pixels (the widget's own coming from the window, a pixel off at scales 1.5
-// and 2; the global one of an event sent to the widget directly): the one
-// that keeps a fraction is the window system's, and is rounded once.
-QPoint TImage::picturePoint(const QMouseEvent* event) const {
-    const QPointF local = event->position();
-    const QPointF fromGlobal = event->globalPosition() - QPointF(mapToGlobal(QPoint(0, 0)));
-    auto whole = [](QPointF p) { return p.x() == std::trunc(p.x()) && p.y() == std::trunc(p.y()); };
-    return DevicePixel(whole(local) ? fromGlobal : local, picture_.devicePixelRatio());
+// The window's event that this one was made of gives the unrounded position;
+// an event sent to the control directly has none and is taken as it is.
+QPoint TImage::picturePoint(const QMouseEvent* event) {
+    QPointF at = event->position();
+    const QPointF fromWindow = windowPosition_ - QPointF(mapTo(window(), QPoint(0, 0)));
+    if (windowEvent_ == event->type() && fromWindow.toPoint() == at.toPoint())
+        at = fromWindow;
+    windowEvent_ = QEvent::None;
+    return DevicePixel(at, picture_.devicePixelRatio());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 // channel: every colour changes by half the range, where the full complement
 // would leave mid-grey (128 against 127) looking the same.
 
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
 
@@ -51,16 +52,21 @@ public:
     MouseMoveEvent OnMouseMove;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QPoint picturePoint(const QMouseEvent* event) const;
+    QPoint picturePoint(const QMouseEvent* event);
 
     QImage picture_;
     Qt::MouseButtons held_;
+    // The last mouse event of the window, as the window system gave it.
+    QEvent::Type windowEvent_ = QEvent::None;
+    QPointF windowPosition_;
 };
 
 } // namespace huetap
