@@ -1,10 +1,13 @@
 #pragma once
-// The screen casts' frames through PipeWire, on the Qt thread (the loop's fd
-// in a socket notifier, no thread of its own). Frames come only where the
-// screen changed, so each stream holds its newest buffer with an image, not
-// handed back until a newer one comes, and its pixels are read in place:
-// BGRx/BGRA in shared memory, no conversion. Buffers without an image carry
-// only the pointer's position (the cursor metadata).
+// The screen casts' frames through PipeWire. The loop runs on the Qt thread
+// (its fd in a socket notifier); PipeWire's own data thread copies each
+// buffer's picture (BGRx/BGRA in shared memory, no conversion) and hands the
+// buffer back at once (PipeWireFrameStore), then wakes the loop, which brings
+// the newest copies to the front. Frames come only where the screen changed,
+// so a stream's picture stays until a newer one comes. Buffers without an
+// image carry only the pointer's position (the cursor metadata).
+
+#include "PipeWireFrameStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,21 +17,16 @@
 #include <vector>
 
 class QSocketNotifier;
-struct pw_buffer;
 struct pw_context;
 struct pw_core;
 struct pw_loop;
+struct spa_source;
 
 namespace huetap {
 
 class PipeWireFrames {
 public:
-    struct Frame {
-        const uint8_t* pixels = nullptr; // top row first, 4 bytes a pixel: blue, green, red, x
-        ptrdiff_t stride = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-    };
+    using Frame = PipeWireFrame;
 
     // Connects to the PipeWire remote `fd` (taken) and starts one stream per
     // node; null with the reason when PipeWire cannot be reached.
@@ -43,7 +41,8 @@ public:
     // Waits up to `ms` until every stream has had an image (the first comes
     // a few hundred milliseconds after the start); false when one has none.
     bool waitForImages(int ms);
-    // The newest image of a stream; no pixels before the first.
+    // The newest image of a stream; no pixels before the first. It stays as
+    // it is until the loop runs again.
     Frame frame(size_t stream) const;
     // Where the pointer is in the stream's pixels; false when it is not on
     // this stream (or not known yet).
@@ -59,10 +58,12 @@ public:
 private:
     PipeWireFrames() = default;
     void iterate();
+    void swap(); // the newest copies to the front, on the wake event
 
     pw_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
+    spa_source* wake_ = nullptr; // signalled by the data thread when a copy came
     std::unique_ptr<QSocketNotifier> notifier_;
     std::vector<std::unique_ptr<Stream>> streams_;
     std::string broken_;
