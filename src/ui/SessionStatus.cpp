@@ -19,14 +19,18 @@ SessionStatus::~SessionStatus() {
 }
 
 bool SessionStatus::readyToStart() {
-    const DesktopStatus now = desktop().status();
-    if (now.state == DesktopState::Ready) {
+    if (desktop().status().state == DesktopState::Ready) {
         // A desktop granted after start knows its size only now (and the
-        // monitors may have changed since the last run).
+        // monitors may have changed since the last run); it may find then
+        // that no picture comes.
         ReadScreenSize();
-        return true;
+        if (desktop().status().state == DesktopState::Ready)
+            return true;
     }
-    if (now.state != DesktopState::Asking)
+    // Still asking, or shared without a picture (a run that cannot see stays
+    // in view): nothing to ask again.
+    const DesktopState state = desktop().status().state;
+    if (state != DesktopState::Asking && state != DesktopState::NoPicture)
         desktop().openSession();
     say(desktop().status().text);
     return false;

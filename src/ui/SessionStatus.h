@@ -1,8 +1,9 @@
 #pragma once
 // The main window's side of a desktop that needs the user's consent (the
 // portal): a box says what is asked and why while the desktop's question is
-// up, and says plainly why it cannot be used after a refusal or an end; a run
-// stops when the session ends from outside; START asks again.
+// up, and says plainly why it cannot be used after a refusal or an end, or
+// while no picture of the screen has come; a run stops when the session ends
+// from outside; START asks again, and starts no run that could not see.
 
 #include "platform/Desktop.h"
 
@@ -21,7 +22,7 @@ public:
     ~SessionStatus() override;
 
     // For START: true when the desktop reads and clicks; else it asks again
-    // (or goes on asking) and the box says so.
+    // (or goes on asking, or waits for a picture) and the box says so.
     bool readyToStart();
     // The box on view; null when there is nothing to say.
     QMessageBox* box() const { return box_; }

@@ -180,8 +180,18 @@ void PipeWireFrames::update() {
 }
 
 void PipeWireFrames::swap() {
+    bool came = false;
     for (const auto& s : streams_)
-        s->store.swap();
+        came = s->store.swap() || came;
+    if (came && onImage)
+        onImage();
+}
+
+bool PipeWireFrames::hasImage() const {
+    for (const auto& s : streams_)
+        if (s->store.frame().pixels)
+            return true;
+    return false;
 }
 
 bool PipeWireFrames::waitForImages(int ms) {

@@ -41,6 +41,8 @@ public:
     // Waits up to `ms` until every stream has had an image (the first comes
     // a few hundred milliseconds after the start); false when one has none.
     bool waitForImages(int ms);
+    // True once a stream has had an image.
+    bool hasImage() const;
     // The newest image of a stream; no pixels before the first. It stays as
     // it is until the loop runs again.
     Frame frame(size_t stream) const;
@@ -50,6 +52,8 @@ public:
 
     // A stream's pixel size became known (or changed).
     std::function<void(size_t stream, int32_t width, int32_t height)> onSize;
+    // A stream's newer image came to the front.
+    std::function<void()> onImage;
     // A stream broke or the remote went away; called after the loop ran, last.
     std::function<void(const std::string& why)> onBroken;
 

@@ -16,6 +16,11 @@ namespace {
 
 constexpr int kFirstImageMs = 1500;
 
+constexpr const char* kNoPicture =
+    "No picture from the desktop: it shares the screen but has sent no picture of it, so no "
+    "colour can be found. A run can start once a picture comes; if none does, stop the sharing "
+    "and press START to ask again.";
+
 // evdev codes of the buttons
 constexpr int32_t kButtonLeft = 0x110, kButtonRight = 0x111, kButtonMiddle = 0x112;
 
@@ -40,7 +45,11 @@ std::string shortcutSettings() {
 } // namespace
 
 PortalDesktop::PortalDesktop(std::function<QDBusConnection()> bus, PortalFeatures features)
-    : bus_(std::move(bus)), features_(features) {}
+    : bus_(std::move(bus)), features_(features) {
+    pictureWait_.setSingleShot(true);
+    QObject::connect(&pictureWait_, &QTimer::timeout, &context_,
+                     guarded(this, &PortalDesktop::pictureWaitEnded));
+}
 
 PortalDesktop::~PortalDesktop() {
     frames_.reset();
@@ -69,7 +78,12 @@ void PortalDesktop::openSession() {
 }
 
 DesktopStatus PortalDesktop::status() const {
-    return session_ ? session_->status() : DesktopStatus{DesktopState::Unavailable, {}};
+    if (!session_)
+        return {DesktopState::Unavailable, {}};
+    DesktopStatus now = session_->status();
+    if (now.state == DesktopState::Ready && noPicture_)
+        return {DesktopState::NoPicture, kNoPicture};
+    return now;
 }
 
 void PortalDesktop::setStatusHandler(StatusHandler handler) {
@@ -132,6 +146,7 @@ HotKeysStatus PortalDesktop::hotKeysStatus() const {
 void PortalDesktop::started(PortalSession::Started s) {
     layout_ = StreamLayout(s.streams);
     waitedForImages_ = false;
+    noPicture_ = false;
     std::vector<uint32_t> nodes;
     for (const PortalStream& stream : s.streams)
         nodes.push_back(stream.node);
@@ -146,6 +161,24 @@ void PortalDesktop::started(PortalSession::Started s) {
         layout_.setPixelSize(stream, w, h);
     };
     frames_->onBroken = [this](const std::string& why) { streamBroke(why); };
+    frames_->onImage = [this] { sawPicture(true); };
+    pictureWait_.start(kFirstImageMs);
+}
+
+// After the first wait (a run's start, the pick-up, or the timer after the
+// streams started), a desktop without a picture says so; the first picture
+// takes it back.
+void PortalDesktop::sawPicture(bool seen) {
+    if (noPicture_ == !seen)
+        return;
+    noPicture_ = !seen;
+    if (onStatus_)
+        onStatus_(status());
+}
+
+void PortalDesktop::pictureWaitEnded() {
+    if (frames_ && session_ && session_->status().state == DesktopState::Ready)
+        sawPicture(frames_->hasImage());
 }
 
 // Called from inside the frames' own loop run: they end later, the session now.
@@ -160,13 +193,16 @@ void PortalDesktop::dropFrames() {
 }
 
 bool PortalDesktop::ready() {
-    if (!frames_ || status().state != DesktopState::Ready)
+    if (!frames_ || !session_ || session_->status().state != DesktopState::Ready)
         return false;
     // Once per session: a stream that never sends an image must not stall
     // every later call.
-    if (!waitedForImages_)
+    if (!waitedForImages_) {
+        waitedForImages_ = true;
         frames_->waitForImages(kFirstImageMs);
-    waitedForImages_ = true;
+        pictureWait_.stop();
+        pictureWaitEnded();
+    }
     return true;
 }
 

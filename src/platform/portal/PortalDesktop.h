@@ -14,6 +14,7 @@
 #include "platform/posix/PosixDesktop.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -55,6 +56,8 @@ private:
     void started(PortalSession::Started s);
     void streamBroke(const std::string& why);
     void dropFrames();
+    void sawPicture(bool seen);
+    void pictureWaitEnded();
     void bindKeys();
     PortalShortcuts& shortcuts();
     bool ready();
@@ -71,6 +74,8 @@ private:
     std::unique_ptr<PipeWireFrames> brokenFrames_; // until the loop run that broke them ends
     StreamLayout layout_;
     bool waitedForImages_ = false;
+    QTimer pictureWait_;     // from the streams' start to the first say on their pictures
+    bool noPicture_ = false; // said, until the first picture
     struct Key {
         uint32_t modifiers;
         uint32_t vk;

@@ -1,7 +1,8 @@
 // The main window and a desktop that asks the user before it reads or clicks
 // (the portal): a box says what is asked and why, a refusal leaves the window
-// usable and START asks again, and a session ended from outside stops a run
-// and brings the window back with the reason.
+// usable and START asks again, a session ended from outside stops a run
+// and brings the window back with the reason, and a desktop that shares no
+// picture starts no run that cannot see.
 #include "engine/fake/FakePump.h"
 #include "engine/fake/FakeTimer.h"
 #include "platform/fake/FakeDesktop.h"
@@ -16,13 +17,29 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace huetap::test {
 namespace {
 
 const DesktopStatus kAsking{DesktopState::Asking, "Huetap asks to share the screen."};
 const DesktopStatus kRefused{DesktopState::Refused, "Sharing was refused."};
 const DesktopStatus kEnded{DesktopState::Ended, "The desktop ended the sharing."};
+const DesktopStatus kNoPicture{DesktopState::NoPicture, "No picture from the desktop."};
 const DesktopStatus kReady{};
+
+// A desktop that may learn something when its size is read, as the portal
+// learns at its first wait for a picture.
+class SizeReadDesktop : public FakeDesktop {
+public:
+    using FakeDesktop::FakeDesktop;
+    int32_t screenWidth() override {
+        if (onScreenSize)
+            onScreenSize();
+        return FakeDesktop::screenWidth();
+    }
+    std::function<void()> onScreenSize;
+};
 
 class ConsentTest : public ::testing::Test {
 protected:
@@ -41,8 +58,8 @@ protected:
     }
 
     FakeTimerScope timers;
-    FakeDesktopScope fake{800, 600, 0xFFFFFFu};
-    FakeDesktop* screen = fake.get();
+    FakeDesktopScopeOf<SizeReadDesktop> fake{800, 600, 0xFFFFFFu};
+    SizeReadDesktop* screen = fake.get();
     FakePumpScope pumpScope;
     std::unique_ptr<TMainForm> form;
 };
@@ -91,6 +108,40 @@ TEST_F(ConsentTest, SessionEndedFromOutsideStopsTheRunAndSaysWhy) {
     const size_t events = screen->events.size();
     EXPECT_FALSE(static_cast<FakeTimer&>(*form->FCtrl->FTimer).fire());
     EXPECT_EQ(screen->events.size(), events);
+}
+
+// Shared, but no picture comes: START keeps the window in view, runs nothing
+// and asks nothing again; once a picture came, START runs. A run going when
+// the desktop finds that none comes stops, as after an end.
+TEST_F(ConsentTest, WithoutAPictureStartRunsNothingAndSaysWhy) {
+    screen->announce(kNoPicture);
+    EXPECT_EQ(said(), "No picture from the desktop.");
+    startRun();
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->frmDefine->plMain->isEnabled());
+    EXPECT_EQ(screen->opens, 0);
+    EXPECT_EQ(said(), "No picture from the desktop.");
+
+    screen->announce(kReady);
+    EXPECT_EQ(said(), "");
+    startRun();
+    ASSERT_TRUE(running());
+    screen->announce(kNoPicture);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(said(), "No picture from the desktop.");
+}
+
+// The desktop may learn only when START reads its size that no picture
+// comes (the first wait for one): the run does not start.
+TEST_F(ConsentTest, StartThatFindsNoPictureRunsNothing) {
+    screen->onScreenSize = [this] { screen->announce(kNoPicture); };
+    startRun();
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(screen->opens, 0);
+    EXPECT_EQ(said(), "No picture from the desktop.");
 }
 
 } // namespace
