@@ -1,7 +1,7 @@
 // The portal desktop with a PipeWire that never sends a frame: once the
 // first wait for a picture has passed (the timer after the streams started,
 // or a read such as START's that waits itself), it says that no picture
-// comes, and takes nothing of the sharing back.
+// comes, and takes nothing of the sharing back; a later session waits anew.
 #include "FakePortal.h"
 #include "platform/portal/PortalDesktop.h"
 
@@ -53,6 +53,15 @@ TEST_F(PortalDesktopPictureTest, SaysSoWhenNoPictureCameAfterTheStart) {
     // The sharing holds: nothing is asked again, nothing was closed.
     EXPECT_EQ(portal->count(QStringLiteral("Start")), 1);
     EXPECT_EQ(portal->closes, 0);
+
+    // Ended from outside and granted anew, the new session waits anew.
+    portal->closeFromOutside();
+    ASSERT_TRUE(waitFor([&] { return state() == DesktopState::Ended; }));
+    desktop->openSession();
+    ASSERT_TRUE(waitFor([&] { return state() != DesktopState::Ended; }));
+    ASSERT_TRUE(waitFor([&] { return state() != DesktopState::Asking; }));
+    EXPECT_EQ(state(), DesktopState::Ready);
+    EXPECT_TRUE(waitFor([&] { return state() == DesktopState::NoPicture; }));
 }
 
 TEST_F(PortalDesktopPictureTest, AReadThatWaitedForAPictureSaysSoAtOnce) {

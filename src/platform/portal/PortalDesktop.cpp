@@ -65,8 +65,11 @@ PortalSession& PortalDesktop::session() {
     session_->setStartedHandler([this](PortalSession::Started s) { started(std::move(s)); });
     // An end from either side leaves no frame to read or click on.
     session_->setStatusHandler([this](const DesktopStatus& status) {
-        if (status.state != DesktopState::Ready)
+        if (status.state != DesktopState::Ready) {
             frames_.reset();
+            noPicture_ = false; // a new session waits anew
+            pictureWait_.stop();
+        }
         if (onStatus_)
             onStatus_(status);
     });
@@ -146,7 +149,6 @@ HotKeysStatus PortalDesktop::hotKeysStatus() const {
 void PortalDesktop::started(PortalSession::Started s) {
     layout_ = StreamLayout(s.streams);
     waitedForImages_ = false;
-    noPicture_ = false;
     std::vector<uint32_t> nodes;
     for (const PortalStream& stream : s.streams)
         nodes.push_back(stream.node);
