@@ -9,7 +9,9 @@
 # colour (the window may cover the first), a run started over D-Bus that
 # must click the first square's first pixel, stopped over D-Bus; with
 # GNOME_PORTAL_END=1 a second run that the desktop ends, and a third after
-# START asked again.
+# START asked again; with GNOME_PORTAL_CHANGES=1 the first run goes on while
+# the client hides and shows its squares after seconds of a still screen, and
+# the clicks must follow each change.
 # GNOME_PORTAL_RUN=smoke: portal_smoke (the backend itself) must see the
 # colour and click its first pixel; then the portal's GNOME side goes away
 # and the backend must stop reading and clicking.
@@ -48,7 +50,7 @@ outer)
             GNOME_PORTAL_MONITORS="${GNOME_PORTAL_MONITORS:-}" \
             GNOME_PORTAL_OUTPUT="${GNOME_PORTAL_OUTPUT:-}" GNOME_PORTAL_AT="${GNOME_PORTAL_AT:-}" \
             GNOME_PORTAL_SCALE="${GNOME_PORTAL_SCALE:-}" GNOME_PORTAL_RUN="${GNOME_PORTAL_RUN:-}" \
-            GNOME_PORTAL_END="${GNOME_PORTAL_END:-}" \
+            GNOME_PORTAL_END="${GNOME_PORTAL_END:-}" GNOME_PORTAL_CHANGES="${GNOME_PORTAL_CHANGES:-}" \
             "$work/check.sh"
     fi
     HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK=$work \
@@ -113,7 +115,9 @@ at=(${GNOME_PORTAL_AT:-300 200})
 squares=(--square 300 200 40 30 B45F2A)
 [ "${GNOME_PORTAL_RUN:-program}" = smoke ] || squares+=(--square 900 500 40 30 B45F2A)
 "$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 "${squares[@]}" \
-    >"$work/client.log" 2>&1 & pids+=($!)
+    >"$work/client.log" 2>&1 &
+client=$!
+pids+=($client)
 waitfor 200 grep -q "^ready" "$work/client.log" || { echo "the client did not show"; exit 1; }
 rc=0
 
@@ -154,6 +158,7 @@ ended_by_exit() { # PID
 program() {
     local x=$((at[0] - 300)) y=$((at[1] - 200)) end=() huetap
     [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
+    [ -z "${GNOME_PORTAL_CHANGES:-}" ] || end+=(--changes "$client")
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
     huetap=$!
     pids+=($huetap)
@@ -165,7 +170,7 @@ program() {
         { echo "FAIL: the program did not choose the portal"; rc=1; }
     [ $rc != 0 ] || echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE}" \
         "the program took the colour, clicked the square's first pixel at ${at[*]} from Start()" \
-        "to Stop()${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
+        "to Stop()${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
         "EXIT ended it"
 }
 "${GNOME_PORTAL_RUN:-program}"

@@ -2,16 +2,18 @@
 # The real program on headless GNOME (mutter), driven as a user drives it:
 # the consent dialog answered through AT-SPI, the colour taken with the
 # pick-up, a run started and stopped over D-Bus that clicks a test client's
-# square at its first pixel. On one monitor, where a second run is ended by
-# the desktop and START asks again; with the client on the second of two
+# square at its first pixel. On one monitor, where the first run goes on
+# while the square hides and shows again after 3 to 8 s of a still screen
+# (the clicks must follow each change), and a second run is ended by the
+# desktop and START asks again; with the client on the second of two
 # (streams placed by their position); on a monitor scaled 200 % in the
-# logical layout. About two minutes on a fresh machine (most of it the
-# packages), 45 s after.
+# logical layout. About two and a half minutes on a fresh machine (most of
+# it the packages), 70 s after.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # The three runs need the same packages: listed once.
 [ -z "${HUETAP_LIST_PACKAGES:-}" ] || exec bash scripts/gnome-portal-check.sh
-GNOME_PORTAL_END=1 bash scripts/gnome-portal-check.sh
+GNOME_PORTAL_END=1 GNOME_PORTAL_CHANGES=1 bash scripts/gnome-portal-check.sh
 GNOME_PORTAL_MONITORS="1920x1080 1280x720" GNOME_PORTAL_OUTPUT=1 GNOME_PORTAL_AT="2220 200" \
     bash scripts/gnome-portal-check.sh
 # 2560x1440 pixels at scale 2: 1280x720 logical pixels, the same point.

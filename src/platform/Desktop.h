@@ -83,6 +83,7 @@ enum class DesktopState {
     Refused,     // the user said no, or the question could not be shown
     Unavailable, // nothing answered, or the session could not be made
     Ended,       // the session ended from outside; nothing is read or clicked
+    NoPicture,   // shared, but no picture of the screen has come: nothing can be found
 };
 
 struct DesktopStatus {

@@ -27,9 +27,14 @@ bool SessionStatus::readyToStart() {
         if (desktop().status().state == DesktopState::Ready)
             return true;
     }
-    if (desktop().status().state != DesktopState::Asking)
+    // Still asking, or shared without a picture (a run that cannot see stays
+    // in view): nothing to ask again.
+    const DesktopState state = desktop().status().state;
+    if (state != DesktopState::Asking && state != DesktopState::NoPicture)
         desktop().openSession();
-    startWhenReady_ = true;
+    // The run begins once the desktop grants it, not when a missing picture
+    // comes later: the user may have gone on to other things by then.
+    startWhenReady_ = desktop().status().state != DesktopState::NoPicture;
     say(desktop().status().text);
     return false;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The main window's side of a desktop that needs the user's consent (the
 // portal): a box says what is asked and why while the desktop's question is
-// up, and says plainly why it cannot be used after a refusal or an end; a run
-// stops when the session ends from outside; START asks again.
+// up, and says plainly why it cannot be used after a refusal or an end, or
+// while no picture of the screen has come; a run stops when the session ends
+// from outside; START asks again, and starts no run that could not see.
 
 #include "platform/Desktop.h"
 
@@ -21,8 +22,8 @@ public:
     ~SessionStatus() override;
 
     // For START: true when the desktop reads and clicks; else it asks again
-    // (or goes on asking), the box says so, and the run starts once the
-    // desktop grants it (the user pressed START to click).
+    // (or goes on asking, or waits for a picture), the box says so, and the
+    // run starts once the desktop grants it (the user pressed START to click).
     bool readyToStart();
     // The box on view; null when there is nothing to say.
     QMessageBox* box() const { return box_; }

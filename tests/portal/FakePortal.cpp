@@ -8,6 +8,7 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace huetap::test {
@@ -173,6 +174,8 @@ FakePortal::FakePortal()
 }
 
 FakePortal::~FakePortal() {
+    for (int fd : silentEnds_)
+        ::close(fd);
     bus_.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"),
                           QDBusConnection::UnregisterTree);
     bus_.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
@@ -356,11 +359,15 @@ bool FakePortal::handleMessage(const QDBusMessage& m, const QDBusConnection& con
     }
     if (member == QLatin1String("OpenPipeWireRemote")) {
         int fds[2];
-        if (::pipe(fds) != 0)
+        if ((silentPipeWire ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds)
+                            : ::pipe(fds)) != 0)
             return false;
         connection.send(m.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(fds[0]))));
         ::close(fds[0]);
-        ::close(fds[1]);
+        if (silentPipeWire)
+            silentEnds_.push_back(fds[1]);
+        else
+            ::close(fds[1]);
         return true;
     }
     if (member.startsWith(QLatin1String("Notify"))) {

@@ -65,6 +65,10 @@ public:
     // Pointer events are answered one by one by answerNotify().
     bool holdNotify = false;
     uint32_t devicesGranted = 2;
+    // OpenPipeWireRemote gives a socket whose far end stays open and says
+    // nothing: a PipeWire whose streams never send a frame. Else a pipe
+    // closed at once.
+    bool silentPipeWire = false;
     QString restoreTokenGiven;
     // The streams Start gives: node, position, size.
     struct Stream {
@@ -119,6 +123,7 @@ private:
     QString heldRequest_;
     std::vector<QDBusMessage> heldNotify_;
     std::vector<QDBusMessage> lateErrors_;
+    std::vector<int> silentEnds_; // the far ends of the silent PipeWire sockets
 };
 
 } // namespace huetap::test

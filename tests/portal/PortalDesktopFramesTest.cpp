@@ -54,6 +54,8 @@ public:
             }
         if (!oldSize && onSize)
             onSize(stream, width, height);
+        if (onImage)
+            onImage();
     }
     void drop(size_t stream) { streams.at(stream).pixels.clear(); }
 
@@ -66,6 +68,12 @@ public:
             if (s.pixels.empty())
                 return false;
         return true;
+    }
+    bool hasImage() const override {
+        for (const Stream& s : streams)
+            if (!s.pixels.empty())
+                return true;
+        return false;
     }
     Frame frame(size_t stream) const override {
         const Stream& s = streams.at(stream);
@@ -270,7 +278,7 @@ TEST_F(PortalDesktopFramesTest, PointerComesFromTheStreamItIsOn) {
 
 // The first pictures are waited for once; until they come the session is not
 // ready, says so, and reads nothing; then it is.
-TEST_F(PortalDesktopFramesTest, FirstPicturesLateLeaveTheSessionNotReadyYet) {
+TEST_F(PortalDesktopFramesTest, FirstPicturesLateLeaveTheSessionWithoutAPicture) {
     open(false);
     ASSERT_TRUE(waitFor([&] { return !heard.empty(); })); // granted
     EXPECT_EQ(heard.back().state, DesktopState::Ready);
@@ -280,11 +288,11 @@ TEST_F(PortalDesktopFramesTest, FirstPicturesLateLeaveTheSessionNotReadyYet) {
     EXPECT_EQ(captureOf(*desktop, 0, 0, 10, 10).result, CaptureResult::GrabFailed);
     EXPECT_EQ(desktop->pixel(5, 5), 0u);
     EXPECT_EQ(frames->waits, 1);
-    EXPECT_EQ(desktop->status().state, DesktopState::Asking);
-    EXPECT_NE(desktop->status().text.find("no picture"), std::string::npos)
+    EXPECT_EQ(desktop->status().state, DesktopState::NoPicture);
+    EXPECT_NE(desktop->status().text.find("No picture"), std::string::npos)
         << desktop->status().text;
     ASSERT_TRUE(waitFor([&] { return !heard.empty(); }));
-    EXPECT_EQ(heard.back().state, DesktopState::Asking);
+    EXPECT_EQ(heard.back().state, DesktopState::NoPicture);
     EXPECT_EQ(heard.back().text, desktop->status().text);
 
     frames->show(1, 120, 80, 0x20);

@@ -9,6 +9,12 @@ GNOME side goes away), after which START asks again and a third run clicks.
 The test client's log says where each click landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
+                 [--changes CLIENT_PID]
+
+With --changes, the first run goes on while the client's squares are hidden
+and shown again (SIGUSR1) after seconds in which the screen was still: the
+clicks must stop within two intervals of each hiding and come back on the
+first pixel within two intervals of each showing.
 
 FILL and PICK are screen points (logical pixels) on the client's fill and on
 a square of the colour; FIRST is the first pixel of that colour in the
@@ -32,6 +38,8 @@ TITLE = "Huetap 2.6.4"
 FILL, TARGET = "$0050C030", "$002A5FB4"  # 30C050 and B45F2A as the program writes them
 TAB, LETTER_A = 0xFF09, 0x61
 INTERVAL_S = 0.5
+# Seconds of a still screen before each change (hide, show, hide ...).
+STILL_S = (3, 6, 4, 8, 3, 5)
 REMOTE = ["busctl", "--user", "call", "org.example.huetap", "/org/example/huetap",
           "org.example.huetap"]
 
@@ -39,6 +47,7 @@ ap = argparse.ArgumentParser()
 ap.add_argument("client_log")
 ap.add_argument("points", nargs=6, type=int)
 ap.add_argument("--end-outside", action="store_true")
+ap.add_argument("--changes", type=int, metavar="CLIENT_PID")
 args = ap.parse_args()
 fill, pick, first = args.points[0:2], args.points[2:4], tuple(args.points[4:6])
 t0 = time.monotonic()
@@ -82,8 +91,9 @@ class Client:
         self.path, self.read = path, 0
         self.at = None
 
-    def presses(self):
-        """Points of the left presses logged since the last call."""
+    def events(self):
+        """What the client logged since the last call: ("press", point) for
+        each left press, ("hidden", None) and ("shown", None) for its squares."""
         with open(self.path, "rb") as log:
             log.seek(self.read)
             text = log.read()
@@ -95,8 +105,14 @@ class Client:
             if words[:1] in (["enter"], ["motion"]):
                 self.at = (int(float(words[1])), int(float(words[2])))
             elif words == ["button", "272", "1"]:
-                found.append(self.at)
+                found.append(("press", self.at))
+            elif words in (["hidden"], ["shown"]):
+                found.append((words[0], None))
         return found
+
+    def presses(self):
+        """Points of the left presses logged since the last call."""
+        return [at for kind, at in self.events() if kind == "press"]
 
     def wait_presses(self, count, seconds):
         found = []
@@ -196,6 +212,57 @@ def run_clicks_first(client, what):
                  what + ": clicks at %s,%s of the client (%s)" % (first + (found,)))
 
 
+class Changes:
+    """The clicks against the client's changes: after a hiding none may come
+    later than two intervals on, after a showing one must come within two
+    intervals, on the first pixel."""
+
+    def __init__(self, client):
+        self.client, self.faults, self.count = client, [], 0
+        self.shown, self.since, self.awaiting = True, time.monotonic(), False
+
+    def watch(self):
+        """Reads what the client logged since the last call."""
+        for kind, at in self.client.events():
+            now = time.monotonic()
+            if kind != "press":
+                self.shown, self.since, self.awaiting = kind == "shown", now, kind == "shown"
+                self.count += 1
+            elif not self.shown and now - self.since > 2 * INTERVAL_S:
+                self.faults.append("a click at %s,%s %.1f s after the square hid" %
+                                   (at + (now - self.since,)))
+            elif self.shown and at != first:
+                self.faults.append("a click at %s,%s, not on the square" % at)
+            elif self.awaiting:
+                say("clicked %.2f s after the square showed again" % (now - self.since))
+                self.awaiting = False
+        if self.awaiting and time.monotonic() - self.since > 2 * INTERVAL_S:
+            self.faults.append("no click within %.1f s of the square showing" % (2 * INTERVAL_S))
+            self.awaiting = False
+
+    def until(self, moment):
+        wait(lambda: self.watch() or time.monotonic() >= moment, moment - time.monotonic() + 1)
+
+
+def follow_changes(client, pid):
+    """Hides and shows the client's squares (SIGUSR1) after seconds of a
+    still screen; the clicks must follow every change."""
+    client.presses()
+    changes = Changes(client)
+    for still in STILL_S:
+        changes.until(changes.since + still)
+        count = changes.count
+        os.kill(pid, signal.SIGUSR1)
+        if not wait(lambda: changes.watch() or changes.count > count, 5):
+            give_up("the client did not change its squares")
+        say("the squares %s after %d s of a still screen" % (
+            "show" if changes.shown else "hide", still))
+    changes.until(changes.since + 2 * INTERVAL_S + 0.2)
+    check(not changes.faults and changes.shown,
+          "the clicks followed %d changes after a still screen%s" %
+          (len(STILL_S), "".join("; " + f for f in changes.faults)))
+
+
 def clicks_stop(client, what):
     client.presses()
     found = client.wait_presses(1, 4 * INTERVAL_S)
@@ -241,6 +308,8 @@ desk.move(*fill)  # away from the square: every click on it is the program's
 client = Client(args.client_log)
 client.presses()
 if run_clicks_first(client, "run"):
+    if args.changes:
+        follow_changes(client, args.changes)
     stop_over_dbus(client)
 if args.end_outside and run_clicks_first(client, "second run"):
     end_outside(client)

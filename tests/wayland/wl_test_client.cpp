@@ -5,14 +5,20 @@
 //   wl_test_client [--output N | --tiled] [--hide-cursor] [--fill RRGGBB]
 //                  [--square X Y W H RRGGBB]... [--animate]
 // --animate: the fill changes at every frame, for as long as the client runs.
+// SIGUSR1 hides the squares, or shows them again; the client says "hidden" or
+// "shown" once that picture is committed.
 // --tiled: an ordinary window, which floating windows can cover (a full
 // screen one covers them).
 #include "xdg-shell-client-protocol.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -46,8 +52,12 @@ struct Client {
     uint32_t fill = 0x000000;
     bool tiled = false;
     bool animate = false;
+    bool squaresHidden = false;
+    bool sayToggle = false; // at the next commit
     std::vector<Square> squares;
 };
+
+int gToggle[2] = {-1, -1}; // a pipe: SIGUSR1's handler writes, the main loop reads
 
 void say(const char* format, double a, double b) {
     std::printf(format, a, b);
@@ -216,7 +226,7 @@ wl_buffer* paint(Client& c) {
     auto* px = static_cast<uint32_t*>(memory);
     for (int i = 0; i < c.width * c.height; ++i)
         px[i] = 0xFF000000u | c.fill;
-    for (const Square& s : c.squares)
+    for (const Square& s : c.squaresHidden ? std::vector<Square>{} : c.squares)
         for (int y = s.y; y < s.y + s.h && y < c.height; ++y)
             for (int x = s.x; x < s.x + s.w && x < c.width; ++x)
                 px[y * c.width + x] = 0xFF000000u | s.rgb;
@@ -248,6 +258,10 @@ bool commit(Client& c) {
     c.frame = wl_surface_frame(c.surface);
     wl_callback_add_listener(c.frame, &kFrameDone, &c);
     wl_surface_commit(c.surface);
+    if (c.sayToggle)
+        std::printf("%s\n", c.squaresHidden ? "hidden" : "shown");
+    c.sayToggle = false;
+    std::fflush(stdout);
     return true;
 }
 
@@ -276,6 +290,43 @@ bool parse(Client& c, int argc, char** argv, size_t& outputIndex) {
             return false;
     }
     return true;
+}
+
+void onToggle(int) {
+    const char one = 1;
+    (void)!write(gToggle[1], &one, 1);
+}
+
+// Toggles asked by SIGUSR1: the next commit has the squares hidden or shown.
+void takeToggles(Client& c) {
+    char bytes[16];
+    const ssize_t n = read(gToggle[0], bytes, sizeof bytes);
+    for (ssize_t i = 0; i < n; ++i)
+        c.squaresHidden = !c.squaresHidden;
+    if (n > 0) {
+        c.mustCommit = true;
+        c.sayToggle = true;
+    }
+}
+
+// Waits for the compositor or a toggle; false when the display went away.
+bool dispatch(wl_display* display, Client& c) {
+    while (wl_display_prepare_read(display) != 0)
+        wl_display_dispatch_pending(display);
+    wl_display_flush(display);
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {gToggle[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+        wl_display_cancel_read(display);
+        return errno == EINTR;
+    }
+    if (fds[0].revents & POLLIN) {
+        if (wl_display_read_events(display) < 0)
+            return false;
+    } else
+        wl_display_cancel_read(display);
+    if (fds[1].revents & POLLIN)
+        takeToggles(c);
+    return wl_display_dispatch_pending(display) >= 0;
 }
 
 } // namespace
@@ -316,9 +367,14 @@ int main(int argc, char** argv) {
         c.width = c.modes[outputIndex].first;
         c.height = c.modes[outputIndex].second;
     }
+    if (pipe2(gToggle, O_CLOEXEC | O_NONBLOCK) != 0)
+        return 1;
+    struct sigaction sa {};
+    sa.sa_handler = onToggle;
+    sigaction(SIGUSR1, &sa, nullptr);
     do {
         if (c.mustCommit && !commit(c))
             return 1;
-    } while (wl_display_dispatch(display) >= 0);
+    } while (dispatch(display, c));
     return 0;
 }

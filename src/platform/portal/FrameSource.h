@@ -26,6 +26,8 @@ public:
     virtual bool waitForImages(int ms) = 0;
     // Every stream has an image now; waits for nothing.
     virtual bool hasImages() const = 0;
+    // Some stream has had an image.
+    virtual bool hasImage() const = 0;
     // The newest image of a stream; no pixels before the first, or where the
     // image is of a size before the stream's last format change.
     virtual Frame frame(size_t stream) const = 0;
@@ -35,6 +37,8 @@ public:
 
     // A stream's pixel size became known (or changed).
     std::function<void(size_t stream, int32_t width, int32_t height)> onSize;
+    // A stream's newer image came to the front.
+    std::function<void()> onImage;
     // A stream broke or the remote went away; called after the source's own
     // work is done, last, so the handler may end the source.
     std::function<void(const std::string& why)> onBroken;

@@ -1,12 +1,12 @@
 #include "PipeWireFrames.h"
 
+#include "PipeWireFrameStore.h"
 #include "PipeWireParams.h"
 #include "engine/Guarded.h"
 
 #include <QSocketNotifier>
 
 #include <pipewire/pipewire.h>
-#include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/utils/result.h>
 
@@ -26,19 +26,12 @@ struct PipeWireFrames::Stream {
     size_t index = 0;
     pw_stream* stream = nullptr;
     spa_hook listener{};
-    pw_buffer* held = nullptr; // the newest buffer with an image
-    int32_t width = 0;
-    int32_t height = 0;
+    PipeWireFrameStore store;
     bool streamed = false;
-    bool cursorOn = false;
-    int32_t cursorX = 0;
-    int32_t cursorY = 0;
 
     ~Stream() {
         if (!stream)
             return;
-        if (held)
-            pw_stream_queue_buffer(stream, held);
         spa_hook_remove(&listener);
         pw_stream_disconnect(stream);
         pw_stream_destroy(stream);
@@ -48,8 +41,9 @@ struct PipeWireFrames::Stream {
         spa_video_info_raw info{};
         if (spa_format_video_raw_parse(param, &info) < 0)
             return;
-        width = static_cast<int32_t>(info.size.width);
-        height = static_cast<int32_t>(info.size.height);
+        const auto width = static_cast<int32_t>(info.size.width);
+        const auto height = static_cast<int32_t>(info.size.height);
+        store.setSize(width, height);
         uint8_t buffer[1024];
         const spa_pod* params[3];
         const uint32_t n = huetap_buffer_params(buffer, sizeof buffer, kBuffers, params);
@@ -58,44 +52,17 @@ struct PipeWireFrames::Stream {
             owner->onSize(index, width, height);
     }
 
-    // The pointer's place, on this stream or not; absent metadata says nothing.
-    void readCursor(spa_buffer* b) {
-        auto* cursor = static_cast<spa_meta_cursor*>(
-            spa_buffer_find_meta_data(b, SPA_META_Cursor, sizeof(spa_meta_cursor)));
-        if (!cursor)
-            return;
-        cursorOn = cursor->id != 0;
-        cursorX = cursor->position.x;
-        cursorY = cursor->position.y;
-    }
-
-    static bool hasImage(spa_buffer* b) {
-        auto* header = static_cast<spa_meta_header*>(
-            spa_buffer_find_meta_data(b, SPA_META_Header, sizeof(spa_meta_header)));
-        if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED))
-            return false;
-        return b->n_datas > 0 && b->datas[0].data && b->datas[0].chunk->size > 0 &&
-               !(b->datas[0].chunk->flags & SPA_CHUNK_FLAG_CORRUPTED);
-    }
-
-    // Holds the newest buffer with an image; hands back the one before.
+    // On PipeWire's data thread, within the cycle that brought the buffers:
+    // each is copied and handed back before the cycle returns one to the
+    // producer. The Qt thread hears of it through the loop's wake event.
     void process() {
+        bool taken = false;
         while (pw_buffer* b = pw_stream_dequeue_buffer(stream)) {
-            readCursor(b->buffer);
-            if (!hasImage(b->buffer)) {
-                pw_stream_queue_buffer(stream, b);
-                continue;
-            }
-            if (held)
-                pw_stream_queue_buffer(stream, held);
-            held = b;
+            taken = store.take(*b->buffer) || taken;
+            pw_stream_queue_buffer(stream, b);
         }
-    }
-
-    // A held buffer that PipeWire takes back is no image any more.
-    void bufferRemoved(pw_buffer* b) {
-        if (b == held)
-            held = nullptr;
+        if (taken)
+            pw_loop_signal_event(owner->loop_, owner->wake_);
     }
 
     // Once streaming, a stream that pauses or disconnects lost its producer
@@ -126,9 +93,6 @@ const pw_stream_events kStreamEvents = [] {
             static_cast<PipeWireFrames::Stream*>(data)->formatChanged(param);
     };
     e.process = [](void* data) { static_cast<PipeWireFrames::Stream*>(data)->process(); };
-    e.remove_buffer = [](void* data, pw_buffer* b) {
-        static_cast<PipeWireFrames::Stream*>(data)->bufferRemoved(b);
-    };
     return e;
 }();
 
@@ -156,6 +120,13 @@ std::unique_ptr<PipeWireFrames> PipeWireFrames::open(int fd, const std::vector<u
         error = "cannot connect to PipeWire through the portal";
         return nullptr;
     }
+    frames->wake_ = pw_loop_add_event(
+        frames->loop_, [](void* data, uint64_t) { static_cast<PipeWireFrames*>(data)->swap(); },
+        frames.get());
+    if (!frames->wake_) {
+        error = "cannot make a PipeWire event";
+        return nullptr;
+    }
     for (uint32_t node : nodes) {
         auto s = std::make_unique<Stream>();
         s->owner = frames.get();
@@ -171,10 +142,11 @@ std::unique_ptr<PipeWireFrames> PipeWireFrames::open(int fd, const std::vector<u
         pw_stream_add_listener(s->stream, &s->listener, &kStreamEvents, s.get());
         uint8_t buffer[1024];
         const spa_pod* format = huetap_format_param(buffer, sizeof buffer, kMaxFramesPerSecond);
-        const int res = pw_stream_connect(
-            s->stream, PW_DIRECTION_INPUT, node,
-            static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
-            &format, 1);
+        const int res = pw_stream_connect(s->stream, PW_DIRECTION_INPUT, node,
+                                          static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT |
+                                                                       PW_STREAM_FLAG_MAP_BUFFERS |
+                                                                       PW_STREAM_FLAG_RT_PROCESS),
+                                          &format, 1);
         if (res < 0) {
             error = std::string("cannot connect a screen-cast stream: ") + spa_strerror(res);
             return nullptr;
@@ -190,7 +162,9 @@ std::unique_ptr<PipeWireFrames> PipeWireFrames::open(int fd, const std::vector<u
 
 PipeWireFrames::~PipeWireFrames() {
     notifier_.reset();
-    streams_.clear();
+    streams_.clear(); // no data thread calls after this
+    if (wake_)
+        pw_loop_destroy_source(loop_, wake_);
     if (core_)
         pw_core_disconnect(core_);
     if (context_)
@@ -205,9 +179,24 @@ void PipeWireFrames::update() {
     pw_loop_iterate(loop_, 0);
 }
 
+void PipeWireFrames::swap() {
+    bool came = false;
+    for (const auto& s : streams_)
+        came = s->store.swap() || came;
+    if (came && onImage)
+        onImage();
+}
+
+bool PipeWireFrames::hasImage() const {
+    for (const auto& s : streams_)
+        if (s->store.frame().pixels)
+            return true;
+    return false;
+}
+
 bool PipeWireFrames::hasImages() const {
     for (const auto& s : streams_)
-        if (!s->held)
+        if (!s->store.frame().pixels)
             return false;
     return true;
 }
@@ -231,23 +220,11 @@ void PipeWireFrames::iterate() {
 }
 
 PipeWireFrames::Frame PipeWireFrames::frame(size_t stream) const {
-    const Stream& s = *streams_.at(stream);
-    if (!s.held)
-        return {};
-    const spa_data& d = s.held->buffer->datas[0];
-    const ptrdiff_t stride = d.chunk->stride > 0 ? d.chunk->stride : ptrdiff_t{s.width} * 4;
-    if (d.chunk->offset + stride * s.height > d.maxsize)
-        return {}; // a buffer of a size before the last format change
-    return {static_cast<const uint8_t*>(d.data) + d.chunk->offset, stride, s.width, s.height};
+    return streams_.at(stream)->store.frame();
 }
 
 bool PipeWireFrames::cursor(size_t stream, int32_t& x, int32_t& y) const {
-    const Stream& s = *streams_.at(stream);
-    if (!s.cursorOn)
-        return false;
-    x = s.cursorX;
-    y = s.cursorY;
-    return true;
+    return streams_.at(stream)->store.cursor(x, y);
 }
 
 } // namespace huetap

@@ -1,10 +1,13 @@
 #pragma once
-// The screen casts' frames through PipeWire, on the Qt thread (the loop's fd
-// in a socket notifier, no thread of its own). Frames come only where the
-// screen changed, so each stream holds its newest buffer with an image, not
-// handed back until a newer one comes, and its pixels are read in place:
-// BGRx/BGRA in shared memory, no conversion. Buffers without an image carry
-// only the pointer's position (the cursor metadata).
+// The screen casts' frames through PipeWire. The loop runs on the Qt thread
+// (its fd in a socket notifier); PipeWire's own data thread copies each
+// buffer's picture (BGRx/BGRA in shared memory, no conversion) and hands the
+// buffer back at once (PipeWireFrameStore), then wakes the loop, which brings
+// the newest copies to the front. Frames come only where the screen changed,
+// so a stream's picture stays until a newer one comes. Buffers without an
+// image carry only the pointer's position (the cursor metadata).
+
+#include "PipeWireFrameStore.h"
 
 #include "FrameSource.h"
 
@@ -16,10 +19,10 @@
 #include <vector>
 
 class QSocketNotifier;
-struct pw_buffer;
 struct pw_context;
 struct pw_core;
 struct pw_loop;
+struct spa_source;
 
 namespace huetap {
 
@@ -38,6 +41,7 @@ public:
     // FrameSource; onBroken is called after the loop ran.
     bool waitForImages(int ms) override;
     bool hasImages() const override;
+    bool hasImage() const override;
     Frame frame(size_t stream) const override;
     bool cursor(size_t stream, int32_t& x, int32_t& y) const override;
 
@@ -46,10 +50,12 @@ public:
 private:
     PipeWireFrames() = default;
     void iterate();
+    void swap(); // the newest copies to the front, on the wake event
 
     pw_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
+    spa_source* wake_ = nullptr; // signalled by the data thread when a copy came
     std::unique_ptr<QSocketNotifier> notifier_;
     std::vector<std::unique_ptr<Stream>> streams_;
     std::string broken_;

@@ -18,9 +18,10 @@ namespace {
 
 constexpr int kFirstImageMs = 1500;
 
-const char* const kNoPictureYet =
-    "The desktop shares the screen but has sent no picture of it yet, so Huetap cannot search "
-    "it; a run that START asked for begins once one comes.";
+constexpr const char* kNoPicture =
+    "No picture from the desktop: it shares the screen but has not sent a picture of every "
+    "monitor, so Huetap cannot search it. A run can start once the pictures come; if none come, "
+    "stop the sharing and press START to ask again.";
 
 // evdev codes of the buttons
 constexpr int32_t kButtonLeft = 0x110, kButtonRight = 0x111, kButtonMiddle = 0x112;
@@ -53,6 +54,9 @@ PortalDesktop::PortalDesktop(std::function<QDBusConnection()> bus, PortalFeature
                          std::string& error) -> std::unique_ptr<FrameSource> {
             return PipeWireFrames::open(fd, nodes, error);
         };
+    pictureWait_.setSingleShot(true);
+    QObject::connect(&pictureWait_, &QTimer::timeout, &context_,
+                     guarded(this, &PortalDesktop::pictureWaitEnded));
 }
 
 PortalDesktop::~PortalDesktop() {
@@ -69,8 +73,11 @@ PortalSession& PortalDesktop::session() {
     session_->setStartedHandler([this](PortalSession::Started s) { started(std::move(s)); });
     // An end from either side leaves no frame to read or click on.
     session_->setStatusHandler([this](const DesktopStatus& status) {
-        if (status.state != DesktopState::Ready)
+        if (status.state != DesktopState::Ready) {
             frames_.reset();
+            noPicture_ = false; // a new session waits anew
+            pictureWait_.stop();
+        }
         if (onStatus_)
             onStatus_(status);
     });
@@ -85,14 +92,10 @@ void PortalDesktop::openSession() {
 DesktopStatus PortalDesktop::status() const {
     if (!session_)
         return {DesktopState::Unavailable, {}};
-    if (imagesLate())
-        return {DesktopState::Asking, kNoPictureYet};
-    return session_->status();
-}
-
-bool PortalDesktop::imagesLate() const {
-    return firstWaitFailed_ && frames_ && !frames_->hasImages() &&
-           session_->status().state == DesktopState::Ready;
+    DesktopStatus now = session_->status();
+    if (now.state == DesktopState::Ready && noPicture_)
+        return {DesktopState::NoPicture, kNoPicture};
+    return now;
 }
 
 void PortalDesktop::announce() {
@@ -170,7 +173,6 @@ HotKeysStatus PortalDesktop::hotKeysStatus() const {
 void PortalDesktop::started(PortalSession::Started s) {
     layout_ = StreamLayout(s.streams);
     waitedForImages_ = false;
-    firstWaitFailed_ = false;
     std::vector<uint32_t> nodes;
     for (const PortalStream& stream : s.streams)
         nodes.push_back(stream.node);
@@ -184,6 +186,24 @@ void PortalDesktop::started(PortalSession::Started s) {
         layout_.setPixelSize(stream, w, h);
     };
     frames_->onBroken = [this](const std::string& why) { streamBroke(why); };
+    frames_->onImage = [this] { sawPicture(frames_->hasImages()); };
+    pictureWait_.start(kFirstImageMs);
+}
+
+// After the first wait (a run's start, the pick-up, or the timer after the
+// streams started), a desktop without a picture of every stream says so;
+// the pictures take it back. Told after this call, which may come from
+// inside a tick.
+void PortalDesktop::sawPicture(bool seen) {
+    if (noPicture_ == !seen)
+        return;
+    noPicture_ = !seen;
+    QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::announce));
+}
+
+void PortalDesktop::pictureWaitEnded() {
+    if (frames_ && session_ && session_->status().state == DesktopState::Ready)
+        sawPicture(frames_->hasImages());
 }
 
 // Called from inside the frames' own loop run: they end later, the session now.
@@ -202,23 +222,15 @@ void PortalDesktop::dropFrames() {
 // had one, nothing is read; the status says so (told after this call, which
 // may come from inside a tick).
 bool PortalDesktop::ready() {
-    if (!frames_ || session().status().state != DesktopState::Ready)
+    if (!frames_ || !session_ || session_->status().state != DesktopState::Ready)
         return false;
     if (!waitedForImages_) {
         waitedForImages_ = true;
-        firstWaitFailed_ = !frames_->waitForImages(kFirstImageMs);
-        if (firstWaitFailed_) {
-            QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::announce));
-            return false;
-        }
+        frames_->waitForImages(kFirstImageMs);
+        pictureWait_.stop();
+        pictureWaitEnded();
     }
-    if (!firstWaitFailed_)
-        return true;
-    if (!frames_->hasImages())
-        return false;
-    firstWaitFailed_ = false;
-    QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::announce));
-    return true;
+    return frames_->hasImages();
 }
 
 // Known once the streams have their formats (ready() waits for them once).

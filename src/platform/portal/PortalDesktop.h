@@ -16,6 +16,7 @@
 #include "platform/posix/PosixDesktop.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -66,10 +67,11 @@ private:
     void started(PortalSession::Started s);
     void streamBroke(const std::string& why);
     void dropFrames();
+    void sawPicture(bool seen);
+    void pictureWaitEnded();
     void bindKeys();
     PortalShortcuts& shortcuts();
     bool ready();
-    bool imagesLate() const;
     void announce();
     // What the newest frames show at a screen point.
     enum class Seen { Colour, OffStreams, NoImage };
@@ -87,7 +89,8 @@ private:
     std::unique_ptr<FrameSource> brokenFrames_; // until the loop run that broke them ends
     StreamLayout layout_;
     bool waitedForImages_ = false;
-    bool firstWaitFailed_ = false; // the first images had not come within the wait
+    QTimer pictureWait_;     // from the streams' start to the first say on their pictures
+    bool noPicture_ = false; // said, until every stream has a picture
     struct Key {
         uint32_t modifiers;
         uint32_t vk;

@@ -1,8 +1,8 @@
 // The main window and a desktop that asks the user before it reads or clicks
 // (the portal): a box says what is asked and why, a refusal leaves the window
-// usable and START asks again, a session ended from outside stops a run and
-// brings the window back with the reason, and one that turns out not ready
-// when START reads the screen's size starts no run.
+// usable and START asks again, a session ended from outside stops a run
+// and brings the window back with the reason, and a desktop that shares no
+// picture starts no run that cannot see.
 #include "engine/fake/FakePump.h"
 #include "engine/fake/FakeTimer.h"
 #include "platform/fake/FakeDesktop.h"
@@ -17,31 +17,33 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace huetap::test {
 namespace {
 
 const DesktopStatus kAsking{DesktopState::Asking, "Huetap asks to share the screen."};
 const DesktopStatus kRefused{DesktopState::Refused, "Sharing was refused."};
 const DesktopStatus kEnded{DesktopState::Ended, "The desktop ended the sharing."};
+const DesktopStatus kNoPicture{DesktopState::NoPicture, "No picture from the desktop."};
 const DesktopStatus kReady{};
-const DesktopStatus kNoPicture{DesktopState::Asking, "No picture of the screen has come yet."};
 
-// Granted, but not ready once START reads the screen's size, as the portal
-// whose first pictures do not come in time.
-class PicturesLate : public FakeDesktop {
+// A desktop that may learn something when its size is read, as the portal
+// learns at its first wait for a picture.
+class SizeReadDesktop : public FakeDesktop {
 public:
     using FakeDesktop::FakeDesktop;
     int32_t screenWidth() override {
-        sizeRead = true;
-        return 0;
+        if (onScreenSize)
+            onScreenSize();
+        return FakeDesktop::screenWidth();
     }
-    DesktopStatus status() const override { return sizeRead ? kNoPicture : FakeDesktop::status(); }
-    bool sizeRead = false;
+    std::function<void()> onScreenSize;
 };
 
-template <typename Fake> class ConsentTestOf : public ::testing::Test {
+class ConsentTest : public ::testing::Test {
 protected:
-    ConsentTestOf() {
+    ConsentTest() {
         ReadScreenSize();
         form = std::make_unique<TMainForm>();
         form->show();
@@ -56,14 +58,11 @@ protected:
     }
 
     FakeTimerScope timers;
-    FakeDesktopScopeOf<Fake> fake{800, 600, 0xFFFFFFu};
-    Fake* screen = fake.get();
+    FakeDesktopScopeOf<SizeReadDesktop> fake{800, 600, 0xFFFFFFu};
+    SizeReadDesktop* screen = fake.get();
     FakePumpScope pumpScope;
     std::unique_ptr<TMainForm> form;
 };
-
-using ConsentTest = ConsentTestOf<FakeDesktop>;
-using PicturesLateTest = ConsentTestOf<PicturesLate>;
 
 TEST_F(ConsentTest, WhileTheDesktopAsksTheWindowSaysWhatAndWhy) {
     screen->announce(kAsking);
@@ -132,15 +131,38 @@ TEST_F(ConsentTest, SessionEndedFromOutsideStopsTheRunAndSaysWhy) {
     EXPECT_EQ(screen->events.size(), events);
 }
 
-TEST_F(PicturesLateTest, StartWithoutPicturesYetRunsNothingAndSaysWhy) {
-    screen->sizeRead = false; // granted until START reads the size
-    ASSERT_EQ(screen->status().state, DesktopState::Ready);
+// Shared, but no picture comes: START keeps the window in view, runs nothing
+// and asks nothing again; once a picture came, START runs. A run going when
+// the desktop finds that none comes stops, as after an end.
+TEST_F(ConsentTest, WithoutAPictureStartRunsNothingAndSaysWhy) {
+    screen->announce(kNoPicture);
+    EXPECT_EQ(said(), "No picture from the desktop.");
     startRun();
-    EXPECT_TRUE(screen->sizeRead);
     EXPECT_FALSE(running());
-    EXPECT_TRUE(form->btnStart->isEnabled());
-    EXPECT_EQ(said(), QString::fromStdString(kNoPicture.text));
-    EXPECT_EQ(screen->opens, 0); // still waiting: nothing asked again
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->frmDefine->plMain->isEnabled());
+    EXPECT_EQ(screen->opens, 0);
+    EXPECT_EQ(said(), "No picture from the desktop.");
+
+    screen->announce(kReady);
+    EXPECT_EQ(said(), "");
+    startRun();
+    ASSERT_TRUE(running());
+    screen->announce(kNoPicture);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(said(), "No picture from the desktop.");
+}
+
+// The desktop may learn only when START reads its size that no picture
+// comes (the first wait for one): the run does not start.
+TEST_F(ConsentTest, StartThatFindsNoPictureRunsNothing) {
+    screen->onScreenSize = [this] { screen->announce(kNoPicture); };
+    startRun();
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(screen->opens, 0);
+    EXPECT_EQ(said(), "No picture from the desktop.");
 }
 
 } // namespace
