@@ -4,6 +4,7 @@
 #include "engine/fake/FakePump.h"
 #include "engine/fake/FakeTimer.h"
 #include "remote/RemoteControl.h"
+#include "ui/ScriptWindow.h"
 #include "unit/ui/FrameTestApp.h"
 
 #include <QDBusConnection>
@@ -64,6 +65,7 @@ protected:
     RemoteTest() {
         ReadScreenSize();
         form = std::make_unique<TMainForm>();
+        host = std::make_unique<TScriptWindow>(*form);
         form->show();
     }
     ~RemoteTest() override {
@@ -72,7 +74,7 @@ protected:
     }
     void publish() {
         QString error;
-        remote = publishRemoteControl(*form, error);
+        remote = publishRemoteControl(*host, error);
         ASSERT_TRUE(remote) << error.toStdString();
     }
     FakeTimer& timer() { return static_cast<FakeTimer&>(*form->FCtrl->FTimer); }
@@ -82,6 +84,7 @@ protected:
     FakeDesktop* screen = fake.get();
     FakePumpScope pumpScope;
     std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TScriptWindow> host;
     std::unique_ptr<QObject> remote;
     BusCaller caller;
 };
@@ -104,7 +107,7 @@ TEST_F(RemoteTest, NameHeldWhilePublished) {
 TEST_F(RemoteTest, SecondInstanceIsRefusedAndTakesNothing) {
     ASSERT_TRUE(caller.claimName()); // another instance holds it
     QString error;
-    EXPECT_FALSE(publishRemoteControl(*form, error));
+    EXPECT_FALSE(publishRemoteControl(*host, error));
     EXPECT_TRUE(error.contains("is taken")) << error.toStdString();
     EXPECT_TRUE(caller.nameHasOwner());
     EXPECT_EQ(QDBusConnection::sessionBus().objectRegisteredAt(remoteObjectPath()), nullptr);
