@@ -21,6 +21,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <exception>
@@ -91,6 +92,8 @@ bool dictOf(const QDBusMessage& msg, ScriptDict& out, QString& error) {
     }
     const QDBusArgument a = msg.arguments().at(0).value<QDBusArgument>();
     a.beginMap();
+    // Left early too: the reader of the entries is freed only by endMap().
+    const auto ended = qScopeGuard([&a] { a.endMap(); });
     while (!a.atEnd()) {
         if (out.size() >= static_cast<std::size_t>(kMaxScriptKeys)) {
             error = QStringLiteral("more than %1 keys").arg(kMaxScriptKeys);
@@ -109,7 +112,6 @@ bool dictOf(const QDBusMessage& msg, ScriptDict& out, QString& error) {
         }
         out.push_back({key, valueOf(value.variant())});
     }
-    a.endMap();
     return true;
 }
 

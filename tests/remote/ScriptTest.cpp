@@ -187,6 +187,83 @@ TEST_F(ScriptTest, ABoxWithoutANumberIsLeftOutAndLeftAlone) {
     EXPECT_EQ(set({{"button", "middle"}}).type(), QDBusMessage::ReplyMessage);
 }
 
+TEST_F(ScriptTest, DuringARunThePanelChangesAndTheRunKeepsItsJob) {
+    form->btnStart->click();
+    ASSERT_TRUE(form->RunOn());
+    ASSERT_EQ(set({{"interval_ms", 500}, {"color", "clRed"}}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(panel().edIntSecond->text(), "0");
+    EXPECT_EQ(panel().edColor->text(), "clRed");
+    EXPECT_EQ(form->FCtrl->FInterval, 10000);
+    EXPECT_EQ(form->FCtrl->FColor, "clBlack");
+    timer().fire();
+    EXPECT_EQ(timer().dueIn(), 10000);
+    ASSERT_TRUE(caller.call("Stop"));
+    form->btnStart->click(); // the next START takes them
+    EXPECT_EQ(form->FCtrl->FInterval, 500);
+}
+
+// A choice that brings boxes into play is checked against what they hold,
+// as START would check them.
+TEST_F(ScriptTest, AModeIsRefusedWhenTheBoxesItBringsInWouldBe) {
+    panel().lblRanB->setText("0");
+    panel().lblRanE->setText("0");
+    panel().edColorB->setText("0");
+    EXPECT_EQ(set({{"button", "right"}}).type(), QDBusMessage::ReplyMessage);
+    QDBusMessage reply = set({{"interval_mode", "random"}});
+    EXPECT_TRUE(reply.errorMessage().startsWith(
+        "random_ms: Upper bound (seconds) of the random interval holds \"0\"; it needs more "
+        "than 0"))
+        << reply.errorMessage().toStdString();
+    reply = set({{"part_screen", true}});
+    EXPECT_TRUE(reply.errorMessage().startsWith(
+        "scope: Bottom edge (B) of the search scope holds \"0\"; it needs a number greater "
+        "than the top edge, 0"))
+        << reply.errorMessage().toStdString();
+    EXPECT_TRUE(panel().rbFixInt->isChecked());
+    EXPECT_TRUE(panel().rbFulll->isChecked());
+}
+
+TEST_F(ScriptTest, PropertiesAreReadOnlyAndUnknownCallsAreErrors) {
+    const char* props = "org.freedesktop.DBus.Properties";
+    QDBusMessage reply = caller.answer("GetAll", {remoteServiceName()}, props);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(show(qdbus_cast<QVariantMap>(reply.arguments()[0].value<QDBusArgument>())),
+              "Clicks=0;Running=false");
+    reply = caller.answer(
+        "Set",
+        {remoteServiceName(), QStringLiteral("Clicks"), QVariant::fromValue(QDBusVariant(5))},
+        props);
+    EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.PropertyReadOnly");
+    reply = caller.answer("Get", {remoteServiceName(), QStringLiteral("Colour")}, props);
+    EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.UnknownProperty");
+    reply = caller.answer("Start", {42});
+    EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.UnknownMethod");
+    EXPECT_TRUE(form->btnStart->isEnabled());
+    reply = caller.answer("Start", {}, "org.example.other");
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(form->btnStart->isEnabled());
+}
+
+// The job's image is the one of this call, not one decoded for an earlier run.
+TEST_F(ScriptTest, EachRunSearchesForItsOwnImage) {
+    screen->setPixel(20, 30, kRed);
+    screen->setPixel(21, 30, kGreen);
+    screen->setPixel(300, 40, kBlue);
+    screen->setPixel(301, 40, kBlue);
+    for (const auto& [pixels, x] :
+         {std::pair<std::vector<uint32_t>, int32_t>{{SwapRB(kRed), SwapRB(kGreen)}, 21},
+          {{SwapRB(kBlue), SwapRB(kBlue)}, 301}}) {
+        ASSERT_EQ(run({{"target", "image"}, {"image", bytesOf(bmpOf({pixels}))}, {"stop_count", 1}})
+                      .type(),
+                  QDBusMessage::ReplyMessage);
+        screen->events.clear();
+        timer().fire();
+        timer().fire();
+        ASSERT_FALSE(screen->events.empty());
+        EXPECT_EQ(screen->events.front().at.x, x);
+    }
+}
+
 struct BadCall {
     const char* name;
     std::function<QList<QVariant>()> args;

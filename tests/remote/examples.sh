@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # The scripting examples (examples/) against the real program on a private
-# Xvfb and a private session bus: a preset saved to a file and put back, an
-# image found and clicked, a run of a colour to its limit.
-#   tests/remote/examples.sh HUETAP_BINARY
+# display and a private session bus: a preset saved to a file and put back, an
+# image found and clicked, a run of a colour to its limit. The screen is all
+# one green but for the program's window.
+#   tests/remote/examples.sh x11 HUETAP_BINARY              (a private Xvfb)
+#   tests/remote/examples.sh sway HUETAP_BINARY TEST_CLIENT (a private headless sway;
+#       TEST_CLIENT is tests/wayland's wl_test_client, which paints the green)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+where=$1
+shift
 if [ -z "${HUETAP_EXAMPLES_INSIDE:-}" ]; then
     export HUETAP_EXAMPLES_INSIDE=1
-    exec "$here/scripts/with-xvfb.sh" dbus-run-session -- "$0" "$@"
+    case "$where" in
+    x11) exec "$here/scripts/with-xvfb.sh" dbus-run-session -- "$0" "$where" "$@" ;;
+    sway) exec dbus-run-session -- "$here/tests/wayland/with-sway.sh" "$0" "$where" "$@" ;;
+    *) echo "usage: examples.sh x11|sway HUETAP_BINARY [TEST_CLIENT]" >&2; exit 2 ;;
+    esac
 fi
 huetap=$1
 # Debian's own Python, which has python3-dbus and python3-gi (not one on PATH
@@ -15,16 +24,26 @@ huetap=$1
 py=/usr/bin/python3
 work=$(mktemp -d)
 pid=
+painter=
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    for p in $pid $painter; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "examples: $*" >&2; exit 1; }
 
-# The whole screen one green but for the program's window.
-xsetroot -solid '#00C000'
-QT_QPA_PLATFORM=xcb "$huetap" 2>"$work/huetap.log" &
+if [ "$where" = x11 ]; then
+    xsetroot -solid '#00C000'
+else
+    "$2" --fill 00C000 >"$work/painter.log" 2>&1 &
+    painter=$!
+    for _ in $(seq 1 200); do
+        grep -q '^ready' "$work/painter.log" && break
+        sleep 0.1
+    done
+    grep -q '^ready' "$work/painter.log" || fail "the test client did not show: $(cat "$work/painter.log")"
+fi
+"$huetap" 2>"$work/huetap.log" &
 pid=$!
 gdbus wait --session --timeout 30 org.example.huetap || fail "no remote control: $(cat "$work/huetap.log")"
 get() {
