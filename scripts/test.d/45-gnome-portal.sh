@@ -2,7 +2,8 @@
 # The real program on headless GNOME (mutter), driven as a user drives it:
 # the consent dialog answered through AT-SPI, the colour taken with the
 # pick-up, a run started and stopped over D-Bus that clicks a test client's
-# square at its first pixel. On one monitor, where a second run is ended by
+# square at its first pixel, a script's FindColor (refused with the status
+# before the consent, then answering that pixel) and its Run to a limit. On one monitor, where a second run is ended by
 # the desktop and START asks again; with the client on the second of two
 # (streams placed by their position); on a monitor scaled 200 % in the
 # logical layout. About two minutes on a fresh machine (most of it the
