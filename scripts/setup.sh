@@ -16,7 +16,8 @@ display_tools=(xvfb xdotool openbox trayer imagemagick x11-utils x11-xserver-uti
 case "$what" in
     app)   ensure_packages "${program[@]}"; preset=app ;;
     test)  ensure_packages "${program[@]}" "${display_tools[@]}" git clang-format \
-                           libgtest-dev libgmock-dev dbus-daemon sway weston xwayland; preset=ci ;;
+                           libgtest-dev libgmock-dev dbus-daemon sway weston xwayland \
+                           python3-dbus python3-gi libglib2.0-bin; preset=ci ;;
     bench) ensure_packages "${program[@]}" "${display_tools[@]}" \
                            libbenchmark-dev libopencv-dev; preset=bench ;;
     *) echo "usage: scripts/setup.sh app|test|bench" >&2; exit 2 ;;

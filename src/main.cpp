@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "remote/RemoteControl.h"
 #include "search/BitmapData.h"
+#include "ui/ScriptWindow.h"
 #include "ui/SessionNotice.h"
 #include "ui/uMain2.h"
 
@@ -44,8 +45,9 @@ int main(int argc, char** argv) {
     huetap::TMainForm form;
     form.show();
     // Start and stop from outside; without it the hotkeys still work.
+    huetap::TScriptWindow scriptHost(form);
     QString remoteError;
-    const auto remote = huetap::publishRemoteControl(form, remoteError);
+    const auto remote = huetap::publishRemoteControl(scriptHost, remoteError);
     if (!remote)
         std::fprintf(stderr, "huetap: no remote control: %s\n", qPrintable(remoteError));
     huetap::ShowSessionNotice(&form, huetap::session().notice);

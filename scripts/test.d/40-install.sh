@@ -25,9 +25,12 @@ id=$(basename "${desktop_files[0]}" .desktop)
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 for f in "$prefix/bin/huetap" "$metainfo" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" \
          "$prefix/share/man/man1/huetap.1.gz" "$prefix/share/doc/huetap/copyright" \
-         "$prefix/share/doc/huetap/changelog.gz"; do
+         "$prefix/share/doc/huetap/changelog.gz" "$prefix/share/dbus-1/interfaces/$id.xml"; do
     [ -f "$f" ] || fail "missing ${f#"$prefix"/}"
 done
+# The scripts' interface, under the bus name the program takes.
+grep -q "<interface name=\"$id\">" "$prefix/share/dbus-1/interfaces/$id.xml" ||
+    fail "the D-Bus interface file does not describe $id"
 for size in 16 22 24 32 48 64 128 256; do
     png=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
     file -b "$png" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" ||
@@ -60,7 +63,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for f in ./usr/bin/huetap ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/48x48/apps/$id.png \
          ./usr/share/man/man1/huetap.1.gz ./usr/share/doc/huetap/copyright \
-         ./usr/share/doc/huetap/changelog.gz; do
+         ./usr/share/doc/huetap/changelog.gz ./usr/share/dbus-1/interfaces/$id.xml; do
     grep -qx "$f" <<<"$contents" || fail "$(basename "$deb") lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -2,10 +2,12 @@
 # The real program on headless GNOME (mutter), driven as a user drives it:
 # the consent dialog answered through AT-SPI, the colour taken with the
 # pick-up, a run started and stopped over D-Bus that clicks a test client's
-# square at its first pixel. On one monitor, where the first run goes on
-# while the square hides and shows again after 3 to 8 s of a still screen
-# (the clicks must follow each change), and a second run is ended by the
-# desktop and START asks again; with the client on the second of two
+# square at its first pixel, a script's FindColor (refused with the status
+# before the consent, then answering that pixel) and its Run to a limit. On
+# one monitor, where the first run goes on while the square hides and shows
+# again after 3 to 8 s of a still screen (the clicks must follow each
+# change), and a second run is ended by the desktop and START asks again;
+# with the client on the second of two
 # (streams placed by their position); on a monitor scaled 200 % in the
 # logical layout. About two and a half minutes on a fresh machine (most of
 # it the packages), 70 s after.

@@ -46,8 +46,10 @@ void TBaseCtrl::DoClickTimer() {
     Increment(FCount);
     if (FPointMode != 0)
         AfterClick(saved);
-    if (FForm)
+    if (FForm) {
         FForm->SetCaption(TimesCaption(FCount));
+        FForm->Clicked(point, FCount);
+    }
     if (FStopMode == 1 && FCount >= FStopTimes) {
         ReachLimit();
         if (released_)
@@ -165,7 +167,7 @@ void TBaseCtrl::ReachLimit() {
     FRunning = false;
     phase_ = Phase::Idle;
     if (FForm)
-        FForm->btnStopClick();
+        FForm->ClickLimitReached();
 }
 
 int DrawPercent(uint32_t seed) {

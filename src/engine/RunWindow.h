@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace huetap {
@@ -23,6 +24,21 @@ public:
     // The screen rectangles of the program's own windows that show now: a
     // run never clicks its own windows, so their pixels are not searched.
     virtual std::vector<ScreenRect> OwnWindows() const { return {}; }
+    // After each counted click, with the point clicked and the new count.
+    virtual void Clicked(const ScreenPoint& /*at*/, int32_t /*count*/) {}
+    // The click limit is reached (same conditions as btnStopClick above).
+    virtual void ClickLimitReached() { btnStopClick(); }
+};
+
+// Why a run ended: STOP, a hotkey or a call from outside; the click limit;
+// the desktop ended the sharing; the program closed.
+enum class RunEnd { Stopped, Limit, Desktop, Exit };
+
+// Who wants to hear of the runs of a window (the remote control).
+struct RunEvents {
+    std::function<void()> started;
+    std::function<void(const ScreenPoint& at, int32_t count)> clicked;
+    std::function<void(RunEnd why)> ended;
 };
 
 } // namespace huetap

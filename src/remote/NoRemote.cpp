@@ -11,7 +11,7 @@ QString remoteObjectPath() {
     return QString();
 }
 
-std::unique_ptr<QObject> publishRemoteControl(TMForm&, QString& error) {
+std::unique_ptr<QObject> publishRemoteControl(IScriptHost&, QString& error) {
     error = QStringLiteral("no remote control on this platform");
     return nullptr;
 }

@@ -127,4 +127,12 @@ PanelProblem CheckPanel(const TfrmDefine& f) {
     return checkValues(f);
 }
 
+PanelProblem RefuseBox(const TfrmDefine& frame, PanelBox box, const QString& need) {
+    return refuse(frame, box, need);
+}
+
+QString WholeNumber(PanelBox box) {
+    return wholeNumber(box);
+}
+
 } // namespace huetap

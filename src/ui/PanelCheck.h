@@ -73,4 +73,10 @@ struct PanelProblem {
 // a similarity outside 60 to 100) where the value plays a part.
 PanelProblem CheckPanel(const TfrmDefine& frame);
 
+// The check's own words for a box of `frame` that holds what it should not:
+// "<box> holds "<text>"; it needs <need>.", and the need "a whole number
+// from <range>".
+PanelProblem RefuseBox(const TfrmDefine& frame, PanelBox box, const QString& need);
+QString WholeNumber(PanelBox box);
+
 } // namespace huetap

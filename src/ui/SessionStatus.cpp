@@ -43,7 +43,7 @@ void SessionStatus::changed(const DesktopStatus& status) {
     // A run on a desktop that no longer answers would click on a stale
     // picture, or nowhere: it stops and the window comes back to say why.
     if (status.state != DesktopState::Ready && form_.btnStop->isEnabled())
-        form_.btnStopClick();
+        form_.StopRun(RunEnd::Desktop);
     const bool start = startWhenReady_ && status.state == DesktopState::Ready;
     if (status.state != DesktopState::Asking)
         startWhenReady_ = false; // granted, refused or ended: that START is answered

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace huetap {
 
@@ -184,6 +185,17 @@ std::vector<ScreenRect> TMForm::OwnWindows() const {
 void TMForm::StartClick() {
     if (!PanelAccepted() || !session_->readyToStart())
         return;
+    BeginRun([this](TMouseObj& job) { frmDefine->SaveToObj(job); });
+}
+
+bool TMForm::StartJob(const std::function<void(TMouseObj&)>& fill) {
+    if (!FCtrl || btnStop->isEnabled() || frmDefine->CapturingScope())
+        return false;
+    BeginRun(fill);
+    return true;
+}
+
+void TMForm::BeginRun(const std::function<void(TMouseObj&)>& fill) {
     frmDefine->StopCapture();
     SetCaption(kRunningCaption);
     hide();
@@ -191,8 +203,11 @@ void TMForm::StartClick() {
     btnStop->setEnabled(true);
     LockRadioButtons(this, true);
     frmDefine->plMain->setEnabled(false);
-    frmDefine->SaveToObj(*FCtrl);
+    fill(*FCtrl);
     FCtrl->Start(this);
+    runOn_ = true;
+    if (runEvents_.started)
+        runEvents_.started();
 }
 
 // A box that does not convert would end START half-way, with the window
@@ -226,6 +241,27 @@ void TMForm::btnStopClick() {
     if (!frmDefine->CapturingScope())
         BringToFront();
     SetCaption(kIdleCaption);
+    RunEnded();
+}
+
+void TMForm::StopRun(RunEnd why) {
+    endReason_ = why;
+    btnStopClick();
+}
+
+void TMForm::RunEnded() {
+    const RunEnd why = std::exchange(endReason_, RunEnd::Stopped);
+    if (std::exchange(runOn_, false) && runEvents_.ended)
+        runEvents_.ended(why);
+}
+
+void TMForm::Clicked(const ScreenPoint& at, int32_t count) {
+    if (runEvents_.clicked)
+        runEvents_.clicked(at, count);
+}
+
+void TMForm::ClickLimitReached() {
+    StopRun(RunEnd::Limit);
 }
 
 void TMForm::btnExitClick() {
@@ -394,6 +430,9 @@ void TMForm::FormClose() {
     desktop().unregisterHotKey(AtomStop);
     desktop().setHotKeyHandler(nullptr);
     desktop().setHotKeysHandler(nullptr);
+    endReason_ = RunEnd::Exit;
+    RunEnded();
+    runEvents_ = {};
     FCtrl.reset(); // a tick still on the stack frees it when it returns
     TBaseForm::FormClose();
 }

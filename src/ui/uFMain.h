@@ -54,6 +54,17 @@ public:
 
     void SetCaption(const QString& text) override;
     std::vector<ScreenRect> OwnWindows() const override;
+    void Clicked(const ScreenPoint& at, int32_t count) override;
+    void ClickLimitReached() override;
+    // Ends the run as STOP does, telling the run's listener why.
+    void StopRun(RunEnd why);
+    // A run of the job that `fill` writes (not the panel's), shown as START
+    // shows one; false while a run goes or the scope is drawn.
+    bool StartJob(const std::function<void(TMouseObj&)>& fill);
+    // Told of each run's start, counted clicks and end.
+    void SetRunEvents(RunEvents events) { runEvents_ = std::move(events); }
+    // From a run's start to its end (false after a START that failed).
+    bool RunOn() const { return runOn_; }
     // The message of the last START refused for a bad box; null if none.
     QMessageBox* PanelMessage() const { return panelMessage_; }
     // What the window says about the desktop's session (the portal's consent).
@@ -77,11 +88,16 @@ private:
     void ShowKeysBoundInCompositor();
     void HotKeysGiven(const HotKeysStatus& keys);
     bool PanelAccepted();
+    void BeginRun(const std::function<void(TMouseObj&)>& fill);
+    void RunEnded();
 
     QPointer<QMessageBox> panelMessage_;
     SessionStatus* session_ = nullptr;
     bool placed_ = false;
     bool closed_ = false;
+    RunEvents runEvents_;
+    bool runOn_ = false; // from a run's start to its end, for its listener
+    RunEnd endReason_ = RunEnd::Stopped;
 };
 
 } // namespace huetap

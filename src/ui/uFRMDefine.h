@@ -56,12 +56,13 @@ public:
     void Button1Click();
     // Whether the scope overlay is up.
     bool CapturingScope() const { return capturingScope_; }
+    // Shows the colour value in the swatch and its colour text in edColor.
+    void ShowColor(uint32_t colour);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ShowColor(uint32_t colour);
     void PickOnFrozenPicture();
 
     bool FCaptureColor = false;

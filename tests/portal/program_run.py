@@ -6,7 +6,10 @@ check's own mutter session, a character typed to take the colour); a fixed
 interval of half a second typed in; then Start() and Stop() over D-Bus with
 busctl; with --end-outside, a second run that the desktop ends (the portal's
 GNOME side goes away), after which START asks again and a third run clicks.
-The test client's log says where each click landed.
+Before the consent, a script's FindColor is refused with the status text;
+after the first run a script's Run of the colour clicks it to its limit, with
+a FindColor between its clicks. The test client's log says where each click
+landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
                  [--changes CLIENT_PID]
@@ -150,8 +153,18 @@ def consent():
     check(wait(lambda: not box_says(), 30), "the box goes once the screen is shared")
 
 
-def remote(method):
-    return subprocess.run(REMOTE + [method], timeout=20).returncode == 0
+def remote(method, *args):
+    return subprocess.run(REMOTE + [method, *args], timeout=20).returncode == 0
+
+
+def remote_answer(method, *args):
+    """What busctl prints for the call (its error on failure)."""
+    done = subprocess.run(REMOTE + [method, *args], timeout=20, capture_output=True, text=True)
+    return (done.stdout if done.returncode == 0 else done.stderr).strip()
+
+
+def find_target():
+    return remote_answer("FindColor", "a{sv}", "1", "color", "s", TARGET)
 
 
 def keys_reach(button):
@@ -277,6 +290,29 @@ def stop_over_dbus(client):
     clicks_stop(client, "stopped")
 
 
+def script_run(client):
+    """A script's job through the portal: Run of the square's colour to a
+    limit of three clicks, a FindColor after the first (the window hidden, as
+    the frames show by then), the window back at the limit with the count."""
+    client.presses()
+    job = ["a{sv}", "4", "target", "s", "color", "color", "s", TARGET, "interval_ms", "i", "500",
+           "stop_count", "i", "3"]
+    if not check(remote("Run", *job), "a script's Run over D-Bus"):
+        return
+    check(wait(lambda: main_window() is None, 10), "script run: the window hides")
+    found = client.wait_presses(1, 30)
+    answer = find_target()
+    check(answer == "bii true %d %d" % first, "FindColor answers the first pixel: %r" % answer)
+    found += client.wait_presses(3 - len(found), 30)
+    check(len(found) == 3 and all(p == first for p in found),
+          "script run: three clicks at %s,%s of the client (%s)" % (first + (found,)))
+    check(wait(lambda: main_window() is not None, 10), "script run: the window comes back")
+    state = subprocess.run(["busctl", "--user", "get-property"] + REMOTE[3:] + ["Clicks", "Running"],
+                           timeout=20, capture_output=True, text=True).stdout.split()
+    check(state == ["i", "3", "b", "false"], "script run: Clicks and Running %s" % state)
+    clicks_stop(client, "script run")
+
+
 def end_outside(client):
     pid = desk.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                     "GetConnectionUnixProcessID", "(s)",
@@ -297,6 +333,10 @@ def end_outside(client):
 
 window = wait(main_window, 90) or give_up("the window did not show")
 check(a11y.name(window) == TITLE, "the window shows, titled %r" % a11y.name(window))
+# Before the consent a script's search is refused with what the window says.
+refused = wait(lambda: (lambda answer: "share the screen" in answer and answer)(find_target()), 10)
+check(refused, "before the consent, FindColor is refused with the status: %r"
+      % (refused or find_target()))
 consent()
 desk = MutterInput()
 # A session left to mutter to clean up has made it spin at its end.
@@ -311,6 +351,7 @@ if run_clicks_first(client, "run"):
     if args.changes:
         follow_changes(client, args.changes)
     stop_over_dbus(client)
+script_run(client)
 if args.end_outside and run_clicks_first(client, "second run"):
     end_outside(client)
 # EXIT ends the program with its session open (the caller sees it end).

@@ -1,16 +1,8 @@
 // Start() and Stop() over a private session bus do what the start and stop
 // hotkeys do, in every phase of a run; the name is held while published and
 // a second instance is refused.
-#include "engine/fake/FakePump.h"
-#include "engine/fake/FakeTimer.h"
-#include "remote/RemoteControl.h"
-#include "unit/ui/FrameTestApp.h"
+#include "RemoteFixture.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
@@ -31,61 +23,6 @@ struct RemoteCase {
     bool restarted = false; // a whole second to the next wait tick
 };
 
-// A second connection to the bus, as busctl or a compositor's key binding.
-class BusCaller {
-public:
-    BusCaller() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "caller")) {}
-    ~BusCaller() { QDBusConnection::disconnectFromBus("caller"); }
-
-    // Calls a method of the remote control and pumps the GUI thread until the
-    // answer comes; false on a D-Bus error or no answer.
-    bool call(const char* method) {
-        QDBusMessage m = QDBusMessage::createMethodCall(remoteServiceName(), remoteObjectPath(),
-                                                        remoteServiceName(), method);
-        QDBusPendingCall pending = bus_.asyncCall(m, 10000);
-        QElapsedTimer bound; // against a hang only, never asserted on
-        bound.start();
-        while (!pending.isFinished() && bound.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return pending.isFinished() && !pending.isError();
-    }
-    bool claimName() { return bus_.registerService(remoteServiceName()); }
-    void releaseName() { bus_.unregisterService(remoteServiceName()); }
-    bool nameHasOwner() {
-        return bus_.interface()->isServiceRegistered(remoteServiceName()).value();
-    }
-
-private:
-    QDBusConnection bus_;
-};
-
-class RemoteTest : public ::testing::Test {
-protected:
-    RemoteTest() {
-        ReadScreenSize();
-        form = std::make_unique<TMainForm>();
-        form->show();
-    }
-    ~RemoteTest() override {
-        remote.reset();
-        form.reset();
-    }
-    void publish() {
-        QString error;
-        remote = publishRemoteControl(*form, error);
-        ASSERT_TRUE(remote) << error.toStdString();
-    }
-    FakeTimer& timer() { return static_cast<FakeTimer&>(*form->FCtrl->FTimer); }
-
-    FakeTimerScope timers;
-    FakeDesktopScope fake{800, 600, 0xFFFFFFu};
-    FakeDesktop* screen = fake.get();
-    FakePumpScope pumpScope;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<QObject> remote;
-    BusCaller caller;
-};
-
 TEST_F(RemoteTest, NamedAfterTheApplicationId) {
     EXPECT_EQ(remoteServiceName(), HUETAP_APP_ID);
     EXPECT_EQ(remoteObjectPath(), "/" + QString(HUETAP_APP_ID).replace('.', '/'));
@@ -104,7 +41,7 @@ TEST_F(RemoteTest, NameHeldWhilePublished) {
 TEST_F(RemoteTest, SecondInstanceIsRefusedAndTakesNothing) {
     ASSERT_TRUE(caller.claimName()); // another instance holds it
     QString error;
-    EXPECT_FALSE(publishRemoteControl(*form, error));
+    EXPECT_FALSE(publishRemoteControl(*host, error));
     EXPECT_TRUE(error.contains("is taken")) << error.toStdString();
     EXPECT_TRUE(caller.nameHasOwner());
     EXPECT_EQ(QDBusConnection::sessionBus().objectRegisteredAt(remoteObjectPath()), nullptr);
