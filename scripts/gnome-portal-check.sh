@@ -163,7 +163,8 @@ program() {
     huetap=$!
     pids+=($huetap)
     /usr/bin/python3 "$work/program_run.py" "$work/client.log" $((x + 700)) $((y + 100)) \
-        $((x + 920)) $((y + 510)) 300 200 "${end[@]}" >"$work/run.log" 2>&1 || rc=1
+        $((x + 920)) $((y + 510)) 300 200 --at "${at[@]}" "${end[@]}" >"$work/run.log" 2>&1 ||
+        rc=1
     cat "$work/run.log"
     [ $rc != 0 ] || ended_by_exit $huetap || rc=1
     grep -q "^huetap: using portal" "$work/huetap.log" ||

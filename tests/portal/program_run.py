@@ -51,8 +51,11 @@ ap.add_argument("client_log")
 ap.add_argument("points", nargs=6, type=int)
 ap.add_argument("--end-outside", action="store_true")
 ap.add_argument("--changes", type=int, metavar="CLIENT_PID")
+ap.add_argument("--at", nargs=2, type=int, metavar=("X", "Y"),
+                help="the first pixel in screen coordinates (default: FIRST)")
 args = ap.parse_args()
 fill, pick, first = args.points[0:2], args.points[2:4], tuple(args.points[4:6])
+first_on_screen = tuple(args.at) if args.at else first
 t0 = time.monotonic()
 failures = 0
 
@@ -302,7 +305,8 @@ def script_run(client):
     check(wait(lambda: main_window() is None, 10), "script run: the window hides")
     found = client.wait_presses(1, 30)
     answer = find_target()
-    check(answer == "bii true %d %d" % first, "FindColor answers the first pixel: %r" % answer)
+    check(answer == "bii true %d %d" % first_on_screen,
+          "FindColor answers the first pixel: %r" % answer)
     found += client.wait_presses(3 - len(found), 30)
     check(len(found) == 3 and all(p == first for p in found),
           "script run: three clicks at %s,%s of the client (%s)" % (first + (found,)))
