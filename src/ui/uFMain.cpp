@@ -158,6 +158,28 @@ void TMForm::FocusFirstControl() {
         }
 }
 
+// A focus left on START or in the panel would move on to EXIT as they are
+// disabled: shown during the run, a Space would end the program and every
+// setting with it. It goes to STOP instead (enabled first, so that it can
+// take it), from wherever it was; a START in the wait phase keeps the place
+// of the first.
+void TMForm::FocusOnStop() {
+    if (btnStart->isEnabled())
+        focusBeforeRun_ = focusWidget();
+    btnStop->setEnabled(true);
+    btnStop->setFocus(Qt::OtherFocusReason);
+}
+
+// Back where it was before the run, or on START where that place takes no
+// focus now; never on EXIT.
+void TMForm::FocusAfterRun() {
+    QWidget* back = focusBeforeRun_;
+    focusBeforeRun_ = nullptr;
+    if (!back || back == btnExit || !back->isEnabled() || back->focusPolicy() == Qt::NoFocus)
+        back = btnStart;
+    back->setFocus(Qt::OtherFocusReason);
+}
+
 void TMForm::SetCaption(const QString& text) {
     setWindowTitle(text);
     // "  running..", "   times:12"; nothing when idle.
@@ -187,8 +209,8 @@ void TMForm::StartClick() {
     frmDefine->StopCapture();
     SetCaption(kRunningCaption);
     hide();
+    FocusOnStop();
     btnStart->setEnabled(false);
-    btnStop->setEnabled(true);
     LockRadioButtons(this, true);
     frmDefine->plMain->setEnabled(false);
     frmDefine->SaveToObj(*FCtrl);
@@ -217,10 +239,13 @@ bool TMForm::PanelAccepted() {
 void TMForm::btnStopClick() {
     if (FCtrl)
         FCtrl->Stop();
+    const bool wasRunning = btnStop->isEnabled();
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
     frmDefine->plMain->setEnabled(true);
     LockRadioButtons(this, false);
+    if (wasRunning)
+        FocusAfterRun();
     // A minimised window is restored; while the scope is drawn, the overlay
     // brings the window back when it closes.
     if (!frmDefine->CapturingScope())

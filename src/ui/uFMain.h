@@ -67,6 +67,8 @@ protected:
 private:
     void InitForm();
     void FocusFirstControl();
+    void FocusOnStop();
+    void FocusAfterRun();
     void ShowFocusFrame(QWidget* before, QWidget* now);
     void FormClose();
     // The desktop's hotkey message; the id is not needed, the key says it all.
@@ -79,6 +81,7 @@ private:
     bool PanelAccepted();
 
     QPointer<QMessageBox> panelMessage_;
+    QPointer<QWidget> focusBeforeRun_; // where the focus was when the run started
     SessionStatus* session_ = nullptr;
     bool placed_ = false;
     bool closed_ = false;

@@ -788,6 +788,59 @@ TEST_F(MainFormTest, ButtonLettersPressEnabledButtonsWhereTheFocusTakesNoText) {
 
 namespace {
 
+// START and the panel disable themselves as a run starts: the focus goes to
+// STOP, never on to EXIT (a Space there, the window shown during the run,
+// would end the program), and back where it was when the run ends, or to
+// START where that was EXIT.
+struct RunFocusRow {
+    const char* name;
+    QWidget* (*before)(TMainForm&);
+    bool byHotKey; // Ctrl+F2 and Ctrl+F3, else START and STOP
+    QWidget* (*after)(TMainForm&);
+};
+
+QWidget* startButton(TMainForm& f) {
+    return f.btnStart;
+}
+QWidget* secondsBox(TMainForm& f) {
+    return f.frmDefine->edIntSecond;
+}
+QWidget* exitButton(TMainForm& f) {
+    return f.btnExit;
+}
+
+class RunFocus : public MainFormTest, public ::testing::WithParamInterface<RunFocusRow> {};
+
+TEST_P(RunFocus, IsOnStopDuringTheRunAndNeverOnExit) {
+    const RunFocusRow& c = GetParam();
+    form->activateWindow();
+    c.before(*form)->setFocus(Qt::OtherFocusReason);
+    if (c.byHotKey)
+        form->WMHotKey(kModControl, kF2);
+    else
+        form->btnStart->click();
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->btnStop);
+    if (c.byHotKey)
+        form->WMHotKey(kModControl, kF2); // again in the wait phase
+    form->WMTrayNotify(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->btnStop);
+    if (c.byHotKey)
+        form->WMHotKey(kModControl, kF3);
+    else
+        form->btnStop->click();
+    EXPECT_EQ(form->focusWidget(), c.after(*form));
+}
+
+const RunFocusRow kRunFocusRows[] = {
+    {.name = "START_clicked", .before = startButton, .byHotKey = false, .after = startButton},
+    {.name = "hotkey_in_a_number_box", .before = secondsBox, .byHotKey = true, .after = secondsBox},
+    {.name = "hotkey_on_EXIT", .before = exitButton, .byHotKey = true, .after = startButton},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, RunFocus, ::testing::ValuesIn(kRunFocusRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(MainFormTest, FocusStartsOnThePanelAndAlwaysShowsItsFrame) {
     form->activateWindow();
     QCoreApplication::processEvents();
