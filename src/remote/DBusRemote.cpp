@@ -27,6 +27,8 @@ public:
     ~DBusRemote() override {
         if (!published_)
             return; // what a refused one would release belongs to another
+        if (form_)
+            form_->SetBusName({});
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(remoteObjectPath());
         bus.unregisterService(remoteServiceName());
@@ -92,6 +94,7 @@ std::unique_ptr<QObject> publishRemoteControl(TMForm& form, QString& error) {
         return nullptr;
     }
     remote->setPublished();
+    form.SetBusName(remoteServiceName());
     return remote;
 }
 

@@ -35,6 +35,7 @@ namespace {
 
 const QString kIdleCaption = QString::fromUtf8(kProductTitle);
 const QString kRunningCaption = kIdleCaption + QStringLiteral("  running..");
+constexpr int kClickButtonDown = 2; // the item "Button Down" of cbClick
 
 QPushButton* makeButton(QWidget* parent, const QString& text, QRect bounds, bool strong) {
     auto* b = new QPushButton(text, parent);
@@ -183,7 +184,30 @@ void TMForm::FocusAfterRun() {
 void TMForm::SetCaption(const QString& text) {
     setWindowTitle(text);
     // "  running..", "   times:12"; nothing when idle.
-    ShowRunInTray(text.startsWith(kIdleCaption) ? text.mid(kIdleCaption.size()) : QString());
+    const QString progress =
+        text.startsWith(kIdleCaption) ? text.mid(kIdleCaption.size()) : QString();
+    ShowRunInTray(progress, progress.isEmpty() ? QString() : HeldButtonNote());
+}
+
+// While "Button Down" holds the button, each click of the user presses the
+// held button and lets go of it over the target: neither the tray icon nor
+// STOP nor EXIT can be reached. The tray's tip says what still stops the run.
+QString TMForm::HeldButtonNote() const {
+    if (frmDefine->cbClick->currentIndex() != kClickButtonDown)
+        return {};
+    QStringList ways;
+    if (session().grabsKeys && stopKeyHeld_)
+        ways << QStringLiteral("Ctrl+F%1").arg(HotKeyStopVK - kKeyF1 + 1);
+    else if (!session().grabsKeys && desktop().hotKeysStatus().given)
+        ways << QStringLiteral("the stop hotkey");
+    if (!busName_.isEmpty())
+        ways << QStringLiteral("Stop() of %1 on the session bus").arg(busName_);
+    const QString held =
+        QStringLiteral("\"Button Down\" holds the %1: clicks do not reach %2")
+            .arg(frmDefine->cbButton->currentText().toLower(), QString::fromUtf8(kProductName));
+    return held + QLatin1Char('\n') +
+           (ways.isEmpty() ? QStringLiteral("No stop hotkey works: only a click limit ends it")
+                           : QStringLiteral("Stop it with ") + ways.join(QStringLiteral(" or ")));
 }
 
 // Every window of ours that shows (this one, the scope overlay, the frozen
@@ -296,6 +320,7 @@ void TMForm::RegisterHotKeys() {
     const bool stopHeld = d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
     // The same key for both is ours already: it does both jobs.
     const bool stopShared = HotKeyStopVK == HotKeyStartVK && startHeld;
+    stopKeyHeld_ = stopHeld || stopShared;
     if (!session().grabsKeys) {
         HotKeysGiven(desktop().hotKeysStatus());
         return;

@@ -53,6 +53,9 @@ public:
     void frmDefinecbHKStartChange();
 
     void SetCaption(const QString& text) override;
+    // The name under which Start() and Stop() are offered on the session
+    // bus; empty (as at start) where they are not.
+    void SetBusName(const QString& name) { busName_ = name; }
     std::vector<ScreenRect> OwnWindows() const override;
     // The message of the last START refused for a bad box; null if none.
     QMessageBox* PanelMessage() const { return panelMessage_; }
@@ -79,9 +82,12 @@ private:
     void ShowKeysBoundInCompositor();
     void HotKeysGiven(const HotKeysStatus& keys);
     bool PanelAccepted();
+    QString HeldButtonNote() const;
 
     QPointer<QMessageBox> panelMessage_;
     QPointer<QWidget> focusBeforeRun_; // where the focus was when the run started
+    QString busName_;
+    bool stopKeyHeld_ = false; // the stop hotkey was registered
     SessionStatus* session_ = nullptr;
     bool placed_ = false;
     bool closed_ = false;
