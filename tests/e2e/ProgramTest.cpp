@@ -205,11 +205,14 @@ protected:
         return events;
     }
     // `n` left clicks at the target's top-left pixel, as the target reports them.
-    static QStringList leftClicksAtTarget(qsizetype n) {
+    static QStringList leftClicksAtTarget(qsizetype n) { return atTarget({"press", "release"}, n); }
+    static QStringList leftPressesAtTarget(qsizetype n) { return atTarget({"press"}, n); }
+    static QStringList atTarget(const QStringList& kinds, qsizetype n) {
         const QString where = QStringLiteral(" 1 %1 %2").arg(kTargetAt.x()).arg(kTargetAt.y());
         QStringList events;
         for (qsizetype i = 0; i < n; ++i)
-            events << "press" + where << "release" + where;
+            for (const QString& kind : kinds)
+                events << kind + where;
         return events;
     }
     // Where the tray host shows our icon, once it holds it.
@@ -445,16 +448,20 @@ TEST_F(ProgramTest, StopOverDBusAndTheStopHotKeyLetGoOfAHeldButton) {
         const char* way = overDBus ? "Stop() over D-Bus" : "the stop hotkey";
         key({"ctrl+F2"});
         ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
-        ASSERT_TRUE(waitFor([&] { return x_.buttonsDown() == kLeft; }, 15000))
-            << "the run did not hold the left button down";
+        const qsizetype from = clicks().size();
+        ASSERT_TRUE(waitFor([&] { return pressesIn(clicks().mid(from)) > 0; }, 15000))
+            << "no click came";
+        settle(1500); // longer than the interval: the next tick presses again, nothing lets go
+        EXPECT_EQ(clicks().mid(from), leftPressesAtTarget(1)) << "the button did not stay down";
+        EXPECT_EQ(x_.buttonsDown(), kLeft) << "the run did not hold the left button down";
         if (overDBus)
             ASSERT_TRUE(callRemote("Stop"));
         else
             key({"ctrl+F3"});
         EXPECT_TRUE(waitFor([&] { return x_.buttonsDown() == 0; })) << way << " left it down";
         EXPECT_TRUE(waitFor([&] { return visible(); })) << way << " did not bring the window back";
-        EXPECT_TRUE(waitFor([&] { return clicks().last().startsWith("release 1 "); }))
-            << clicks().join(QChar(u'\n'));
+        EXPECT_TRUE(waitFor([&] { return clicks().mid(from) == leftClicksAtTarget(1); }))
+            << clicks().mid(from).join(QChar(u'\n'));
     }
 }
 
