@@ -81,6 +81,11 @@ bool WaylandInput::button(uint32_t flags) {
     const Transition* t = transitionOf(flags);
     if (!t)
         return false;
+    // A button held down stays down, as on an X server: sway counts a second
+    // press, which the one release at the end of a "Button Down" run would
+    // not undo, and would keep the button down for every client.
+    if (t->down && (held_ & t->pressing))
+        return true;
     zwlr_virtual_pointer_v1_button(pointer_, nowMs(), t->button,
                                    t->down ? WL_POINTER_BUTTON_STATE_PRESSED
                                            : WL_POINTER_BUTTON_STATE_RELEASED);
