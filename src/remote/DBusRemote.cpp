@@ -184,6 +184,7 @@ public:
         host_.setRunEvents({});
         if (!published_)
             return; // what a refused one would release belongs to another
+        host_.setBusName({});
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(remoteObjectPath());
         bus.unregisterService(remoteServiceName());
@@ -400,6 +401,7 @@ std::unique_ptr<QObject> publishRemoteControl(IScriptHost& host, QString& error)
         return nullptr;
     }
     remote->setPublished();
+    host.setBusName(remoteServiceName());
     return remote;
 }
 

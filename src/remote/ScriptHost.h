@@ -46,6 +46,9 @@ public:
     virtual void hotKeyStart() = 0;
     virtual void hotKeyStop() = 0;
     virtual void raise() = 0;
+    // The bus name scripts reach the program by (empty: none), for the words
+    // that say how a run can be stopped.
+    virtual void setBusName(const QString& name) = 0;
 
     virtual PanelSettings settings() const = 0;
     // Takes every key set in `changes`, or none: empty when taken, else why

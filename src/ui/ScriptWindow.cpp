@@ -225,6 +225,11 @@ void TScriptWindow::raise() {
         form_->BringToFront();
 }
 
+void TScriptWindow::setBusName(const QString& name) {
+    if (form_)
+        form_->SetBusName(name);
+}
+
 PanelSettings TScriptWindow::settings() const {
     PanelSettings s;
     if (!form_)

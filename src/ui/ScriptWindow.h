@@ -18,6 +18,7 @@ public:
     void hotKeyStart() override;
     void hotKeyStop() override;
     void raise() override;
+    void setBusName(const QString& name) override;
     PanelSettings settings() const override;
     QString applySettings(const PanelSettings& changes) override;
     QString busy() const override;

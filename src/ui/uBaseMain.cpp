@@ -102,11 +102,12 @@ void TBaseForm::ShowRestored() {
     show();
 }
 
-void TBaseForm::ShowRunInTray(const QString& progress) {
+void TBaseForm::ShowRunInTray(const QString& progress, const QString& note) {
     if (!trayIcon_)
         return;
     const bool running = !progress.isEmpty();
-    trayIcon_->setToolTip(kTrayTip + progress);
+    trayIcon_->setToolTip(kTrayTip + progress +
+                          (running && !note.isEmpty() ? QLatin1Char('\n') + note : QString()));
     if (running != trayRunning_)
         trayIcon_->setIcon(running ? RunningAppIcon() : AppIcon());
     trayRunning_ = running;

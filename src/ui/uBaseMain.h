@@ -34,8 +34,9 @@ public:
     void ShowRestored();
     // The tray icon shows whether a run goes on, and its tip the run's
     // progress (the title's words after the product's name) after its own
-    // text; an empty progress puts both back.
-    void ShowRunInTray(const QString& progress);
+    // text, then the note on lines of its own; an empty progress puts both
+    // back.
+    void ShowRunInTray(const QString& progress, const QString& note = {});
     // Shows the window in front and active; a modal dialog of ours stays in
     // front of it and keeps the focus.
     void BringToFront();

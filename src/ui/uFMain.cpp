@@ -36,6 +36,7 @@ namespace {
 
 const QString kIdleCaption = QString::fromUtf8(kProductTitle);
 const QString kRunningCaption = kIdleCaption + QStringLiteral("  running..");
+constexpr int kClickButtonDown = 2; // the item "Button Down" of cbClick
 
 QPushButton* makeButton(QWidget* parent, const QString& text, QRect bounds, bool strong) {
     auto* b = new QPushButton(text, parent);
@@ -159,10 +160,55 @@ void TMForm::FocusFirstControl() {
         }
 }
 
+// A focus left on START or in the panel would move on to EXIT as they are
+// disabled: shown during the run, a Space would end the program and every
+// setting with it. It goes to STOP instead (enabled first, so that it can
+// take it), from wherever it was; a START in the wait phase keeps the place
+// of the first.
+void TMForm::FocusOnStop() {
+    if (btnStart->isEnabled())
+        focusBeforeRun_ = focusWidget();
+    btnStop->setEnabled(true);
+    btnStop->setFocus(Qt::OtherFocusReason);
+}
+
+// Back where it was before the run, or on START where that place takes no
+// focus now; never on EXIT.
+void TMForm::FocusAfterRun() {
+    QWidget* back = focusBeforeRun_;
+    focusBeforeRun_ = nullptr;
+    if (!back || back == btnExit || !back->isEnabled() || back->focusPolicy() == Qt::NoFocus)
+        back = btnStart;
+    back->setFocus(Qt::OtherFocusReason);
+}
+
 void TMForm::SetCaption(const QString& text) {
     setWindowTitle(text);
     // "  running..", "   times:12"; nothing when idle.
-    ShowRunInTray(text.startsWith(kIdleCaption) ? text.mid(kIdleCaption.size()) : QString());
+    const QString progress =
+        text.startsWith(kIdleCaption) ? text.mid(kIdleCaption.size()) : QString();
+    ShowRunInTray(progress, progress.isEmpty() ? QString() : HeldButtonNote());
+}
+
+// While "Button Down" holds the button, each click of the user presses the
+// held button and lets go of it over the target: neither the tray icon nor
+// STOP nor EXIT can be reached. The tray's tip says what still stops the run.
+QString TMForm::HeldButtonNote() const {
+    if (frmDefine->cbClick->currentIndex() != kClickButtonDown)
+        return {};
+    QStringList ways;
+    if (session().grabsKeys && stopKeyHeld_)
+        ways << QStringLiteral("Ctrl+F%1").arg(HotKeyStopVK - kKeyF1 + 1);
+    else if (!session().grabsKeys && desktop().hotKeysStatus().given)
+        ways << QStringLiteral("the stop hotkey");
+    if (!busName_.isEmpty())
+        ways << QStringLiteral("Stop() of %1 on the session bus").arg(busName_);
+    const QString held =
+        QStringLiteral("\"Button Down\" holds the %1: clicks do not reach %2")
+            .arg(frmDefine->cbButton->currentText().toLower(), QString::fromUtf8(kProductName));
+    return held + QLatin1Char('\n') +
+           (ways.isEmpty() ? QStringLiteral("No stop hotkey works: only a click limit ends it")
+                           : QStringLiteral("Stop it with ") + ways.join(QStringLiteral(" or ")));
 }
 
 // Every window of ours that shows (this one, the scope overlay, the frozen
@@ -199,8 +245,8 @@ void TMForm::BeginRun(const std::function<void(TMouseObj&)>& fill) {
     frmDefine->StopCapture();
     SetCaption(kRunningCaption);
     hide();
+    FocusOnStop();
     btnStart->setEnabled(false);
-    btnStop->setEnabled(true);
     LockRadioButtons(this, true);
     frmDefine->plMain->setEnabled(false);
     fill(*FCtrl);
@@ -232,10 +278,13 @@ bool TMForm::PanelAccepted() {
 void TMForm::btnStopClick() {
     if (FCtrl)
         FCtrl->Stop();
+    const bool wasRunning = btnStop->isEnabled();
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
     frmDefine->plMain->setEnabled(true);
     LockRadioButtons(this, false);
+    if (wasRunning)
+        FocusAfterRun();
     // A minimised window is restored; while the scope is drawn, the overlay
     // brings the window back when it closes.
     if (!frmDefine->CapturingScope())
@@ -307,6 +356,7 @@ void TMForm::RegisterHotKeys() {
     const bool stopHeld = d.registerHotKey(AtomStop, kModControl, HotKeyStopVK);
     // The same key for both is ours already: it does both jobs.
     const bool stopShared = HotKeyStopVK == HotKeyStartVK && startHeld;
+    stopKeyHeld_ = stopHeld || stopShared;
     if (!session().grabsKeys) {
         HotKeysGiven(desktop().hotKeysStatus());
         return;

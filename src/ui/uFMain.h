@@ -53,6 +53,9 @@ public:
     void frmDefinecbHKStartChange();
 
     void SetCaption(const QString& text) override;
+    // The name under which Start() and Stop() are offered on the session
+    // bus; empty (as at start) where they are not.
+    void SetBusName(const QString& name) { busName_ = name; }
     std::vector<ScreenRect> OwnWindows() const override;
     void Clicked(const ScreenPoint& at, int32_t count) override;
     void ClickLimitReached() override;
@@ -78,6 +81,8 @@ protected:
 private:
     void InitForm();
     void FocusFirstControl();
+    void FocusOnStop();
+    void FocusAfterRun();
     void ShowFocusFrame(QWidget* before, QWidget* now);
     void FormClose();
     // The desktop's hotkey message; the id is not needed, the key says it all.
@@ -90,8 +95,12 @@ private:
     bool PanelAccepted();
     void BeginRun(const std::function<void(TMouseObj&)>& fill);
     void RunEnded();
+    QString HeldButtonNote() const;
 
     QPointer<QMessageBox> panelMessage_;
+    QPointer<QWidget> focusBeforeRun_; // where the focus was when the run started
+    QString busName_;
+    bool stopKeyHeld_ = false; // the stop hotkey was registered
     SessionStatus* session_ = nullptr;
     bool placed_ = false;
     bool closed_ = false;

@@ -78,13 +78,31 @@ QSize XClient::size(Window w) const {
     return {a.width, a.height};
 }
 
-QPoint XClient::pointer() const {
+namespace {
+// Where the pointer is, and its buttons and modifiers.
+QPoint queryPointer(Display* display, unsigned int& mask) {
     Window root, child;
     int x = -1, y = -1, winX, winY;
-    unsigned int mask;
-    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &winX, &winY,
-                  &mask);
+    mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &winX, &winY, &mask);
     return {x, y};
+}
+} // namespace
+
+QPoint XClient::pointer() const {
+    unsigned int mask;
+    return queryPointer(display_, mask);
+}
+
+unsigned int XClient::buttonsDown() const {
+    unsigned int mask;
+    queryPointer(display_, mask);
+    unsigned int down = 0;
+    const unsigned int masks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+    for (unsigned int button = 1; button <= 5; ++button)
+        if (mask & masks[button - 1])
+            down |= 1u << button;
+    return down;
 }
 
 uint32_t XClient::pixel(QPoint at) const {

@@ -73,6 +73,8 @@ public:
     QPoint rootPos(Window w) const;
     QSize size(Window w) const;
     QPoint pointer() const;
+    // The pointer's buttons that are down, as X numbers them: bit 1 the left.
+    unsigned int buttonsDown() const;
     // The screen pixel at (x, y) as 0xRRGGBB.
     uint32_t pixel(QPoint at) const;
     bool selectionOwned(const char* selection) const;

@@ -1,6 +1,9 @@
 // The real program on an X server with a window manager and a tray host,
 // driven as a user would drive it, through xdotool.
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -11,6 +14,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace huetap::e2e {
@@ -37,6 +41,7 @@ const QPoint colourSwatch{144, 55};
 const QPoint seconds{128, 346};
 const QPoint stopTillRepeat{218, 166};
 const QPoint stopTimes{332, 166};
+const QPoint mouseAction{347, 84};
 const QPoint start{68, 390};
 const QPoint exit{341, 390};
 const QPoint aboutMenu{20, 10};
@@ -81,7 +86,53 @@ protected:
     }
     void TearDown() override {
         program_.reset();
+        // A program ended while it held a button down leaves it down for
+        // every test after this one.
+        for (unsigned int button = 1; button <= 3; ++button)
+            if (x_.buttonsDown() & (1u << button))
+                xdotool({"mouseup", QString::number(button)});
         target_.reset();
+        bus_.reset();
+    }
+
+    // The program again, on a session bus of the test's own: Start(), Stop()
+    // and Raise() over D-Bus.
+    void restartOnBus() {
+        program_.reset();
+        bus_ = std::make_unique<Child>("dbus-daemon",
+                                       QStringList{"--session", "--nofork", "--print-address=1"});
+        ASSERT_TRUE(waitFor([&] { return !bus_->lines().isEmpty(); })) << "no session bus";
+        busEnv_ = ProgramEnvironment(runtimeDir_.path());
+        busEnv_.insert("DBUS_SESSION_BUS_ADDRESS", bus_->lines().first());
+        program_ = std::make_unique<Child>(HUETAP_EXE, QStringList{}, busEnv_);
+        ASSERT_TRUE(waitFor([&] { return findMainWindow() && visible(); }))
+            << "no window " << kIdleTitle;
+        // The name is taken after the window shows.
+        ASSERT_TRUE(waitFor([&] {
+            return onBus([](QDBusConnection& bus) {
+                return bus.interface()->isServiceRegistered(HUETAP_APP_ID).value();
+            });
+        })) << "the program is not on the bus";
+    }
+    bool onBus(const std::function<bool(QDBusConnection&)>& use) {
+        const QString name = QStringLiteral("e2e-caller");
+        bool done = false;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(bus_->lines().first(), name);
+            done = bus.isConnected() && use(bus);
+        }
+        QDBusConnection::disconnectFromBus(name);
+        return done;
+    }
+    // Start(), Stop() or Raise() of the program on the bus; false on an error.
+    bool callRemote(const char* method) {
+        const QString id = QStringLiteral(HUETAP_APP_ID);
+        const QString path = QLatin1Char('/') + QString(id).replace('.', '/');
+        return onBus([&](QDBusConnection& bus) {
+            return bus.call(QDBusMessage::createMethodCall(id, path, id, method), QDBus::Block,
+                            10000)
+                       .type() == QDBusMessage::ReplyMessage;
+        });
     }
 
     bool findMainWindow() {
@@ -95,6 +146,24 @@ protected:
             .contains(QString::number(main_));
     }
     QString title() { return xdotool({"getwindowname", QString::number(main_)}); }
+    // Shown and with the keyboard focus: a key typed now goes to the window.
+    bool shownWithFocus() { return visible() && xdotool({"getwindowfocus"}).toULong() == main_; }
+    // A Space in the window shown during a run, where STOP has the focus:
+    // the run stops, the program goes on.
+    void spaceStopsTheRun() {
+        key({"space"});
+        waitFor([&] { return title() == kIdleTitle || !program_->running(); });
+        ASSERT_TRUE(program_->running()) << "Space during the run ended the program";
+        EXPECT_EQ(title(), kIdleTitle) << "Space during the run did not press STOP";
+    }
+    // A Space after a run, where START has the focus again: a run starts.
+    void spaceStartsARun(const char* after) {
+        key({"space"});
+        waitFor([&] { return !visible() || !program_->running(); });
+        ASSERT_TRUE(program_->running()) << "Space after " << after << " ended the program";
+        EXPECT_EQ(title(), "Huetap 2.6.4  running..")
+            << "Space after " << after << " did not press START";
+    }
     QPoint control(QPoint offset) const { return x_.rootPos(main_) + offset; }
 
     // Moves the pointer and waits until the server has it there. (xdotool's
@@ -136,11 +205,14 @@ protected:
         return events;
     }
     // `n` left clicks at the target's top-left pixel, as the target reports them.
-    static QStringList leftClicksAtTarget(qsizetype n) {
+    static QStringList leftClicksAtTarget(qsizetype n) { return atTarget({"press", "release"}, n); }
+    static QStringList leftPressesAtTarget(qsizetype n) { return atTarget({"press"}, n); }
+    static QStringList atTarget(const QStringList& kinds, qsizetype n) {
         const QString where = QStringLiteral(" 1 %1 %2").arg(kTargetAt.x()).arg(kTargetAt.y());
         QStringList events;
         for (qsizetype i = 0; i < n; ++i)
-            events << "press" + where << "release" + where;
+            for (const QString& kind : kinds)
+                events << kind + where;
         return events;
     }
     // Where the tray host shows our icon, once it holds it.
@@ -163,6 +235,8 @@ protected:
     XClient x_;
     QTemporaryDir runtimeDir_;
     std::unique_ptr<Child> target_;
+    std::unique_ptr<Child> bus_;
+    QProcessEnvironment busEnv_;
     std::unique_ptr<Child> program_;
     Window main_ = 0;
 };
@@ -297,33 +371,98 @@ TEST_F(ProgramTest, AboutStaysInFrontThroughARunAndTheTrayWorks) {
 // Started again on the same session bus, the program brings the running
 // one's window back, says so and exits, with no window of its own.
 TEST_F(ProgramTest, ASecondStartRaisesTheFirstAndExits) {
-    Child bus("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    ASSERT_TRUE(waitFor([&] { return !bus.lines().isEmpty(); })) << "no session bus";
-    QTemporaryDir runtime;
-    QProcessEnvironment env = ProgramEnvironment(runtime.path());
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.lines().first());
-    Child first(HUETAP_EXE, {}, env);
-    Window window = 0;
-    auto shown = [&] {
-        return xdotool({"search", "--all", "--onlyvisible", "--pid",
-                        QString::number(first.process().processId()), "--name", kMainWindowName})
-            .section('\n', 0, 0)
-            .toULong();
-    };
-    ASSERT_TRUE(waitFor([&] { return (window = shown()) != 0; })) << "the first did not show";
-    settle(500); // its bus name is taken after the window shows
-    xdotool({"windowminimize", QString::number(window)});
-    ASSERT_TRUE(waitFor([&] { return shown() == 0; })) << "the first did not hide";
+    ASSERT_NO_FATAL_FAILURE(restartOnBus());
+    xdotool({"windowminimize", QString::number(main_)});
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the first did not hide";
 
     QProcess second;
-    second.setProcessEnvironment(env);
+    second.setProcessEnvironment(busEnv_);
     second.start(HUETAP_EXE, {});
     ASSERT_TRUE(second.waitForFinished(20000)) << "the second instance did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().contains("already running"));
-    EXPECT_TRUE(waitFor([&] { return shown() == window; })) << "the first was not raised";
-    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(waitFor([&] { return visible(); })) << "the first was not raised";
+    EXPECT_TRUE(program_->running());
+}
+
+// START disables itself and the panel as a run starts: the focus goes to
+// STOP, not on to EXIT. A Space in the window shown from the tray during the
+// run stops it; the focus is back on START then, so the next Space starts a
+// run, as a Space after the stop hotkey does. The program never ends.
+TEST_F(ProgramTest, SpaceAfterStartAndAfterStopNeverEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(pickTargetColour()); // nothing else is clicked
+    QPoint icon;
+    ASSERT_TRUE(trayIcon(icon)) << "no tray icon";
+    clickAt(control(at::start));
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "START did not hide the window";
+    clickAt(icon);
+    ASSERT_TRUE(waitFor([&] { return shownWithFocus(); })) << "the tray did not show the window";
+    ASSERT_NO_FATAL_FAILURE(spaceStopsTheRun());
+
+    ASSERT_NO_FATAL_FAILURE(spaceStartsARun("STOP"));
+    key({"ctrl+F3"});
+    ASSERT_TRUE(waitFor([&] { return shownWithFocus(); })) << "the window did not come back";
+    ASSERT_NO_FATAL_FAILURE(spaceStartsARun("the stop hotkey"));
+    key({"ctrl+F3"});
+    EXPECT_TRUE(waitFor([&] { return visible(); })) << "the window did not come back";
+}
+
+// Ctrl+F2 typed in a number box: the box goes disabled with the panel and
+// the focus to STOP, so a Space in the window that Raise() brought back
+// stops the run; then the focus is back in the box, where what is typed next
+// goes (here the click limit of the next run).
+TEST_F(ProgramTest, AfterCtrlF2InANumberBoxSpaceStopsAndTheBoxGetsTheFocusBack) {
+    ASSERT_NO_FATAL_FAILURE(restartOnBus());
+    ASSERT_NO_FATAL_FAILURE(pickTargetColour());
+    ASSERT_NO_FATAL_FAILURE(setBox(at::seconds, "1"));
+    clickAt(control(at::stopTillRepeat));
+    ASSERT_NO_FATAL_FAILURE(setBox(at::stopTimes, "9"));
+    key({"ctrl+F2"});
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    ASSERT_TRUE(callRemote("Raise"));
+    ASSERT_TRUE(waitFor([&] { return shownWithFocus(); })) << "Raise() did not show the window";
+    ASSERT_NO_FATAL_FAILURE(spaceStopsTheRun());
+
+    key({"BackSpace"});
+    xdotool({"type", "1"});
+    const qsizetype before = presses();
+    key({"ctrl+F2"});
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    ASSERT_TRUE(waitFor([&] { return visible(); }, 15000)) << "the run did not end";
+    EXPECT_TRUE(waitFor([&] { return presses() > before; }));
+    settle(1500); // longer than the interval: a run past its limit would click
+    EXPECT_EQ(presses() - before, 1) << "not the limit typed into the box: it had no focus";
+}
+
+// "Button Down" keeps the button down between clicks: Stop() over D-Bus and
+// the stop hotkey let go of it, as the X server's own button state shows.
+TEST_F(ProgramTest, StopOverDBusAndTheStopHotKeyLetGoOfAHeldButton) {
+    ASSERT_NO_FATAL_FAILURE(restartOnBus());
+    ASSERT_NO_FATAL_FAILURE(pickTargetColour());
+    ASSERT_NO_FATAL_FAILURE(setBox(at::seconds, "1"));
+    clickAt(control(at::mouseAction));
+    key({"Down", "Down", "Return"}); // "Button Down"
+    constexpr unsigned int kLeft = 1u << 1;
+    for (const bool overDBus : {true, false}) {
+        const char* way = overDBus ? "Stop() over D-Bus" : "the stop hotkey";
+        key({"ctrl+F2"});
+        ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+        const qsizetype from = clicks().size();
+        ASSERT_TRUE(waitFor([&] { return pressesIn(clicks().mid(from)) > 0; }, 15000))
+            << "no click came";
+        settle(1500); // longer than the interval: the next tick presses again, nothing lets go
+        EXPECT_EQ(clicks().mid(from), leftPressesAtTarget(1)) << "the button did not stay down";
+        EXPECT_EQ(x_.buttonsDown(), kLeft) << "the run did not hold the left button down";
+        if (overDBus)
+            ASSERT_TRUE(callRemote("Stop"));
+        else
+            key({"ctrl+F3"});
+        EXPECT_TRUE(waitFor([&] { return x_.buttonsDown() == 0; })) << way << " left it down";
+        EXPECT_TRUE(waitFor([&] { return visible(); })) << way << " did not bring the window back";
+        EXPECT_TRUE(waitFor([&] { return clicks().mid(from) == leftClicksAtTarget(1); }))
+            << clicks().mid(from).join(QChar(u'\n'));
+    }
 }
 
 TEST_F(ProgramTest, ExitEndsTheProgramAndReleasesTheHotKeys) {

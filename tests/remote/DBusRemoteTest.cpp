@@ -3,6 +3,9 @@
 // a second instance is refused.
 #include "RemoteFixture.h"
 
+#include "ui/uFRMDefine.h"
+
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
@@ -120,6 +123,48 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(row.param).name) +
                (std::get<1>(row.param) == Channel::DBus ? "_dbus" : "_hotkey");
     });
+
+// A "Button Down" run on the portal's terms (the pointer unreadable, the
+// keys handed out by the desktop): the tray's tip names the desktop's stop
+// key and Stop() while the button is held, and either lets go of it.
+class HeldOnThePortal : public RemoteTest, public ::testing::WithParamInterface<Channel> {};
+
+TEST_P(HeldOnThePortal, StopLetsGoOfTheHeldButton) {
+    session().grabsKeys = false;
+    screen->cursorReadable = false;
+    screen->giveHotKeys({true, "", ""});
+    form.reset();
+    form = std::make_unique<TMainForm>();
+    host = std::make_unique<TScriptWindow>(*form);
+    form->show();
+    publish();
+    screen->setPixel(7, 9, 0x000000);
+    form->frmDefine->edIntSecond->setText("1");
+    form->frmDefine->cbClick->setCurrentIndex(2); // "Button Down"
+    form->btnStart->click();
+    timer().fire();
+    timer().fire();
+    EXPECT_TRUE(form->TrayIcon()->toolTip().endsWith(
+        "Stop it with the stop hotkey or Stop() of " HUETAP_APP_ID " on the session bus"))
+        << form->TrayIcon()->toolTip().toStdString();
+    screen->events.clear();
+    if (GetParam() == Channel::DBus) {
+        ASSERT_TRUE(caller.call("Stop"));
+    } else {
+        ASSERT_TRUE(screen->pressHotKey(kModControl, kF3));
+    }
+    std::vector<uint32_t> buttons;
+    for (const FakeDesktop::Event& e : screen->events)
+        if (e.kind == FakeDesktop::Event::Button)
+            buttons.push_back(e.flags);
+    EXPECT_EQ(buttons, std::vector<uint32_t>{kMouseLeftUp});
+    EXPECT_TRUE(form->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, HeldOnThePortal,
+                         ::testing::Values(Channel::HotKey, Channel::DBus), [](const auto& row) {
+                             return std::string(row.param == Channel::DBus ? "dbus" : "hotkey");
+                         });
 
 } // namespace
 } // namespace huetap

@@ -211,6 +211,8 @@ TEST_F(LayoutsOnSway, APointFoundBeforeALayoutChangeIsNotClicked) {
     // Below the others, whatever earlier tests added: the layout grows.
     const int32_t before = desktop_->screenHeight();
     ASSERT_TRUE(sway("output HEADLESS-2 position 1920 2000"));
+    for (std::string l; !(l = client->waitForLine({""}, 500)).empty();)
+        std::fprintf(stderr, "BEFORE %s\n", l.c_str());
     ASSERT_TRUE(waitFor([&] { return desktop_->screenHeight() != before; }));
     EXPECT_FALSE(desktop_->setCursorPos(square.x, square.y));
     EXPECT_FALSE(desktop_->mouseEvent(kMouseLeftDown, square.x, square.y));
@@ -218,6 +220,42 @@ TEST_F(LayoutsOnSway, APointFoundBeforeALayoutChangeIsNotClicked) {
     EXPECT_EQ(client->waitForLine({"button"}, 500), "");
     EXPECT_EQ(find(), square);
     EXPECT_TRUE(desktop_->setCursorPos(square.x, square.y));
+}
+
+// A button held down (a "Button Down" run) is let go of after a layout
+// change too, as when the run ends after a tick whose point went stale: sway
+// gives the pointer back to the window below only then (kept down, the
+// button would take every click of the user). A new press is refused, and
+// a click found anew arrives whole.
+TEST_F(LayoutsOnSway, AHeldButtonIsLetGoOfAfterALayoutChange) {
+    const ScreenPoint square{160, 110};
+    const auto client = squareOnTheFirstOfTwo(square);
+    ASSERT_TRUE(client->ready());
+    ASSERT_TRUE(waitFor([&] { return find() == square; }));
+    std::string seen;
+    for (int attempt = 0; attempt < 20 && seen.empty(); ++attempt) {
+        ASSERT_TRUE(desktop_->setCursorPos(square.x, square.y));
+        seen = client->waitForLine({"enter", "motion"}, 250);
+    }
+    ASSERT_FALSE(seen.empty()) << "the pointer never reached the square";
+    ASSERT_TRUE(desktop_->mouseEvent(kMouseLeftDown, square.x, square.y));
+    ASSERT_EQ(client->waitForLine({"button"}), "button 272 1");
+
+    ASSERT_EQ(find(), square);
+    const int32_t before = desktop_->screenHeight();
+    ASSERT_TRUE(sway("output HEADLESS-2 position 1920 2000"));
+    ASSERT_TRUE(waitFor([&] { return desktop_->screenHeight() != before; }));
+    EXPECT_FALSE(desktop_->setCursorPos(square.x, square.y));
+    EXPECT_FALSE(desktop_->mouseEvent(kMouseRightDown, square.x, square.y));
+    EXPECT_TRUE(desktop_->mouseEvent(kMouseLeftUp, square.x, square.y));
+    EXPECT_EQ(client->waitForLine({"enter", "button"}), "enter 160 110");
+
+    ASSERT_EQ(find(), square);
+    ASSERT_TRUE(desktop_->setCursorPos(square.x, square.y));
+    ASSERT_TRUE(desktop_->mouseEvent(kMouseLeftDown, square.x, square.y));
+    ASSERT_TRUE(desktop_->mouseEvent(kMouseLeftUp, square.x, square.y));
+    EXPECT_EQ(client->waitForLine({"button"}), "button 272 1");
+    EXPECT_EQ(client->waitForLine({"button"}), "button 272 0");
 }
 
 } // namespace

@@ -41,6 +41,9 @@ namespace at {
 constexpr ScreenPoint captureColour{58, 65};
 constexpr ScreenPoint colourSwatch{144, 55};
 constexpr ScreenPoint randomInterval{267, 305}; // its radio button
+constexpr ScreenPoint fixedInterval{25, 305};   // its radio button
+constexpr ScreenPoint mouseAction{347, 82};
+constexpr ScreenPoint buttonDownItem{347, 124}; // in the open list of mouseAction
 } // namespace at
 
 uint32_t colourValue(uint32_t rgb) { // $00BBGGRR
@@ -164,6 +167,25 @@ protected:
         ASSERT_TRUE(waitFor([&] { return driver_->pixel(p.x, p.y) != before; }))
             << "the radio button did not take the click";
     }
+    // Random intervals (0.1 to 5 s) rather than the fixed 10 s, and the
+    // target square's colour taken on the frozen picture; the test's own
+    // clicks are read away.
+    void pickTheSquaresColour() {
+        ASSERT_NO_FATAL_FAILURE(clickRadio(at::randomInterval));
+        ASSERT_NO_FATAL_FAILURE(clickAt(control(at::captureColour)));
+        ASSERT_TRUE(waitFor(pictureShown)) << "no frozen picture";
+        ASSERT_NO_FATAL_FAILURE(pointTo({kSqX + 20, kSqY + 10}));
+        ASSERT_NO_FATAL_FAILURE(clickAt({kSqX + 20, kSqY + 10}));
+        ASSERT_TRUE(waitFor([] { return !pictureShown(); }))
+            << "the click did not close the picture";
+        const ScreenPoint swatch = control(at::colourSwatch);
+        EXPECT_TRUE(waitFor([&] {
+            return driver_->pixel(swatch.x, swatch.y) == colourValue(kTarget);
+        })) << "the swatch does not show the colour taken";
+        ASSERT_NO_FATAL_FAILURE(pointTo({5, 5}));
+        while (!target_->waitForLine({"button"}, 300).empty()) {
+        }
+    }
     // The position of the next left press in the target (where the pointer
     // last entered or moved to); nullopt when none came.
     std::optional<ScreenPoint> nextLeftPress() {
@@ -191,20 +213,7 @@ WaylandTestClient* ProgramOnSway::target_ = nullptr;
 
 TEST_F(ProgramOnSway, PicksOnTheFrozenPictureClicksTheColourAndStopsOverDBus) {
     EXPECT_EQ(main_->title, kIdleTitle);
-    // Random intervals (0.1 to 5 s) rather than the fixed 10 s.
-    ASSERT_NO_FATAL_FAILURE(clickRadio(at::randomInterval));
-
-    ASSERT_NO_FATAL_FAILURE(clickAt(control(at::captureColour)));
-    ASSERT_TRUE(waitFor(pictureShown)) << "no frozen picture";
-    ASSERT_NO_FATAL_FAILURE(pointTo({kSqX + 20, kSqY + 10}));
-    ASSERT_NO_FATAL_FAILURE(clickAt({kSqX + 20, kSqY + 10}));
-    ASSERT_TRUE(waitFor([] { return !pictureShown(); })) << "the click did not close the picture";
-    const ScreenPoint swatch = control(at::colourSwatch);
-    EXPECT_TRUE(waitFor([&] { return driver_->pixel(swatch.x, swatch.y) == colourValue(kTarget); }))
-        << "the swatch does not show the colour taken";
-    ASSERT_NO_FATAL_FAILURE(pointTo({5, 5}));
-    while (!target_->waitForLine({"button"}, 300).empty()) {
-    } // the test's own clicks
+    ASSERT_NO_FATAL_FAILURE(pickTheSquaresColour());
 
     ASSERT_TRUE(callRemote("Start"));
     EXPECT_TRUE(waitFor([] { return !mainWindow(); })) << "the window did not hide";
@@ -221,6 +230,41 @@ TEST_F(ProgramOnSway, PicksOnTheFrozenPictureClicksTheColourAndStopsOverDBus) {
         << main_->title.toStdString();
     // Longer than the longest random interval: a run still going would click.
     EXPECT_EQ(target_->waitForLine({"button 272 1"}, 6000), "");
+}
+
+// "Button Down" leaves the button down between clicks; Stop() over D-Bus
+// lets go of it, and sway gives the pointer back: a click on the window
+// lands there again.
+TEST_F(ProgramOnSway, StopOverDBusLetsGoOfAHeldButton) {
+    ASSERT_NO_FATAL_FAILURE(pickTheSquaresColour());
+    const ScreenPoint item = control(at::buttonDownItem);
+    const uint32_t closed = driver_->pixel(item.x, item.y);
+    ASSERT_NO_FATAL_FAILURE(clickAt(control(at::mouseAction)));
+    ASSERT_TRUE(waitFor([&] { return driver_->pixel(item.x, item.y) != closed; }))
+        << "the list did not open";
+    ASSERT_NO_FATAL_FAILURE(clickAt(item));
+    ASSERT_NO_FATAL_FAILURE(pointTo({5, 5}));
+
+    ASSERT_TRUE(callRemote("Start"));
+    const std::optional<ScreenPoint> at = nextLeftPress();
+    ASSERT_TRUE(at) << "no click came";
+    EXPECT_EQ(*at, (ScreenPoint{kSqX, kSqY}));
+    // A single click would let go at once.
+    EXPECT_EQ(target_->waitForLine({"button 272 0"}, 500), "") << "the button did not stay down";
+    // Two more ticks, each seen as it brings back the pointer moved away,
+    // and each pressing the held button again.
+    for (int tick = 0; tick < 2; ++tick) {
+        ASSERT_NO_FATAL_FAILURE(pointTo({5, 5}));
+        ASSERT_EQ(target_->waitForLine({"motion 5 5"}), "motion 5 5");
+        ASSERT_NE(target_->waitForLine({"motion 100 50", "button"}, 15000), "")
+            << "tick " << tick << " never came";
+    }
+
+    ASSERT_TRUE(callRemote("Stop"));
+    EXPECT_EQ(target_->waitForLine({"button 272 0"}), "button 272 0") << "Stop() left it down";
+    ASSERT_TRUE(waitFor([&] { return (main_ = mainWindow()).has_value(); }))
+        << "the window did not come back";
+    ASSERT_NO_FATAL_FAILURE(clickRadio(at::fixedInterval));
 }
 
 // A second output at scale 2, right of the first, with a colour shown only

@@ -46,6 +46,7 @@ constexpr POINT colourSwatch{144, 53};
 constexpr POINT seconds{156, 349};
 constexpr POINT fixedInterval{23, 306}; // the radio buttons' indicators
 constexpr POINT randomInterval{283, 306};
+constexpr POINT mouseAction{392, 86};
 constexpr POINT start{68, 388};
 constexpr POINT exit{341, 388};
 } // namespace at
@@ -172,8 +173,13 @@ protected:
             program_.kill();
             program_.waitForFinished(5000);
         }
+        // A program ended while it held the button leaves it down for
+        // every test after this one.
+        if (leftButtonDown())
+            sendMouse(MOUSEEVENTF_LEFTUP);
         target_.reset();
     }
+    static bool leftButtonDown() { return GetAsyncKeyState(VK_LBUTTON) & 0x8000; }
 
     bool visible() const { return IsWindowVisible(main_); }
     QString title() const {
@@ -353,6 +359,25 @@ TEST_F(ProgramTest, StartButtonRunsTheClicksOnTheColour) {
     ASSERT_TRUE(waitFor([&] { return presses() >= 1; })) << target_->events().join(" | ");
     EXPECT_TRUE(waitFor([&] { return title() == timesTitle(presses()); })) << title();
     stopWithHotKeyAndCheckIdle();
+}
+
+// "Button Down" keeps the button down through the ticks; the stop hotkey
+// lets go of it, as Windows' own button state shows.
+TEST_F(ProgramTest, StopHotKeyLetsGoOfAHeldButton) {
+    ASSERT_NO_FATAL_FAILURE(pickTargetColour());
+    ASSERT_NO_FATAL_FAILURE(setSeconds('1'));
+    clickAt(control(at::mouseAction));
+    for (WORD key : {VK_DOWN, VK_DOWN, VK_RETURN}) // "Button Down"
+        typeKey(key);
+    ASSERT_NO_FATAL_FAILURE(waitUntilInputHandled());
+
+    ASSERT_TRUE(typeKeyFromAnotherProgram(MOD_CONTROL, VK_F2));
+    ASSERT_TRUE(waitFor([&] { return !visible(); })) << "the window did not hide";
+    ASSERT_TRUE(waitFor([&] { return clicksInTitle() >= 2; }, 30000)) << runState();
+    EXPECT_TRUE(leftButtonDown()) << "the run did not hold the left button down";
+    ASSERT_TRUE(typeKeyFromAnotherProgram(MOD_CONTROL, VK_F3));
+    ASSERT_TRUE(waitFor([&] { return visible(); })) << "the window did not come back";
+    EXPECT_TRUE(waitFor([&] { return !leftButtonDown(); })) << "the stop hotkey left it down";
 }
 
 TEST_F(ProgramTest, ExitEndsTheProgramWithCodeZero) {

@@ -105,8 +105,11 @@ bool WaylandDesktop::setCursorPos(int32_t x, int32_t y) {
     return !stale_ && input_.moveTo(x, y);
 }
 
+// Letting go of a button held down is never refused, also after a refused
+// move: it starts no click, and the end of a run that lets go of it would
+// otherwise leave the button down, every click of the user lost.
 bool WaylandDesktop::mouseEvent(uint32_t flags, int32_t, int32_t) {
-    return !stale_ && input_.button(flags);
+    return (!stale_ || input_.releasesHeld(flags)) && input_.button(flags);
 }
 
 // No pointer to read and no keys to grab: the pick-up works on a still

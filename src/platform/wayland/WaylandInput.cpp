@@ -20,14 +20,25 @@ constexpr uint32_t kBtnMiddle = 0x112;
 struct Transition {
     uint32_t flag;
     uint32_t button;
+    uint32_t pressing; // the kMouse*Down flag this transition sets or clears
     bool down;
 };
 
 constexpr Transition kTransitions[] = {
-    {kMouseLeftDown, kBtnLeft, true},     {kMouseLeftUp, kBtnLeft, false},
-    {kMouseRightDown, kBtnRight, true},   {kMouseRightUp, kBtnRight, false},
-    {kMouseMiddleDown, kBtnMiddle, true}, {kMouseMiddleUp, kBtnMiddle, false},
+    {kMouseLeftDown, kBtnLeft, kMouseLeftDown, true},
+    {kMouseLeftUp, kBtnLeft, kMouseLeftDown, false},
+    {kMouseRightDown, kBtnRight, kMouseRightDown, true},
+    {kMouseRightUp, kBtnRight, kMouseRightDown, false},
+    {kMouseMiddleDown, kBtnMiddle, kMouseMiddleDown, true},
+    {kMouseMiddleUp, kBtnMiddle, kMouseMiddleDown, false},
 };
+
+const Transition* transitionOf(uint32_t flags) {
+    for (const Transition& t : kTransitions)
+        if (t.flag == flags)
+            return &t;
+    return nullptr;
+}
 
 uint32_t nowMs() {
     timespec now{};
@@ -45,6 +56,11 @@ WaylandInput::WaylandInput(WaylandConnection& connection) : connection_(connecti
 }
 
 WaylandInput::~WaylandInput() {
+    // The seat keeps a button of a pointer that goes down: nothing else
+    // could let go of it.
+    for (const Transition& t : kTransitions)
+        if (!t.down && (held_ & t.pressing))
+            button(t.flag);
     if (pointer_)
         zwlr_virtual_pointer_v1_destroy(pointer_);
     connection_.flush();
@@ -62,16 +78,30 @@ bool WaylandInput::moveTo(int32_t x, int32_t y) {
 }
 
 bool WaylandInput::button(uint32_t flags) {
-    for (const Transition& t : kTransitions) {
-        if (t.flag != flags)
-            continue;
-        zwlr_virtual_pointer_v1_button(pointer_, nowMs(), t.button,
-                                       t.down ? WL_POINTER_BUTTON_STATE_PRESSED
-                                              : WL_POINTER_BUTTON_STATE_RELEASED);
-        zwlr_virtual_pointer_v1_frame(pointer_);
-        return connection_.flush() && !connection_.broken();
-    }
-    return false;
+    const Transition* t = transitionOf(flags);
+    if (!t)
+        return false;
+    // A button held down stays down, as on an X server: sway counts a second
+    // press, which the one release at the end of a "Button Down" run would
+    // not undo, and would keep the button down for every client.
+    if (t->down && (held_ & t->pressing))
+        return true;
+    zwlr_virtual_pointer_v1_button(pointer_, nowMs(), t->button,
+                                   t->down ? WL_POINTER_BUTTON_STATE_PRESSED
+                                           : WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    if (!connection_.flush() || connection_.broken())
+        return false;
+    if (t->down)
+        held_ |= t->pressing;
+    else
+        held_ &= ~t->pressing;
+    return true;
+}
+
+bool WaylandInput::releasesHeld(uint32_t flags) const {
+    const Transition* t = transitionOf(flags);
+    return t && !t->down && (held_ & t->pressing);
 }
 
 } // namespace huetap

@@ -22,10 +22,13 @@ public:
     bool moveTo(int32_t x, int32_t y);
     // One button transition (one kMouse* flag).
     bool button(uint32_t flags);
+    // Whether `flags` lets go of a button that this pointer holds down.
+    bool releasesHeld(uint32_t flags) const;
 
 private:
     WaylandConnection& connection_;
     zwlr_virtual_pointer_v1* pointer_ = nullptr;
+    uint32_t held_ = 0; // the kMouse*Down flags of the buttons held down
 };
 
 } // namespace huetap

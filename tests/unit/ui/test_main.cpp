@@ -788,6 +788,59 @@ TEST_F(MainFormTest, ButtonLettersPressEnabledButtonsWhereTheFocusTakesNoText) {
 
 namespace {
 
+// START and the panel disable themselves as a run starts: the focus goes to
+// STOP, never on to EXIT (a Space there, the window shown during the run,
+// would end the program), and back where it was when the run ends, or to
+// START where that was EXIT.
+struct RunFocusRow {
+    const char* name;
+    QWidget* (*before)(TMainForm&);
+    bool byHotKey; // Ctrl+F2 and Ctrl+F3, else START and STOP
+    QWidget* (*after)(TMainForm&);
+};
+
+QWidget* startButton(TMainForm& f) {
+    return f.btnStart;
+}
+QWidget* secondsBox(TMainForm& f) {
+    return f.frmDefine->edIntSecond;
+}
+QWidget* exitButton(TMainForm& f) {
+    return f.btnExit;
+}
+
+class RunFocus : public MainFormTest, public ::testing::WithParamInterface<RunFocusRow> {};
+
+TEST_P(RunFocus, IsOnStopDuringTheRunAndNeverOnExit) {
+    const RunFocusRow& c = GetParam();
+    form->activateWindow();
+    c.before(*form)->setFocus(Qt::OtherFocusReason);
+    if (c.byHotKey)
+        form->WMHotKey(kModControl, kF2);
+    else
+        form->btnStart->click();
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->btnStop);
+    if (c.byHotKey)
+        form->WMHotKey(kModControl, kF2); // again in the wait phase
+    form->WMTrayNotify(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->btnStop);
+    if (c.byHotKey)
+        form->WMHotKey(kModControl, kF3);
+    else
+        form->btnStop->click();
+    EXPECT_EQ(form->focusWidget(), c.after(*form));
+}
+
+const RunFocusRow kRunFocusRows[] = {
+    {.name = "START_clicked", .before = startButton, .byHotKey = false, .after = startButton},
+    {.name = "hotkey_in_a_number_box", .before = secondsBox, .byHotKey = true, .after = secondsBox},
+    {.name = "hotkey_on_EXIT", .before = exitButton, .byHotKey = true, .after = startButton},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, RunFocus, ::testing::ValuesIn(kRunFocusRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(MainFormTest, FocusStartsOnThePanelAndAlwaysShowsItsFrame) {
     form->activateWindow();
     QCoreApplication::processEvents();
@@ -961,6 +1014,98 @@ TEST_F(MainFormTest, TheTrayIconShowsARunAndItsCount) {
     EXPECT_EQ(tray->toolTip(), "Tapwright");
     EXPECT_EQ(trayImage(), idle);
 }
+
+// While "Button Down" holds the button no click reaches the window: the
+// tray's tip says so during the run, and what still stops it.
+struct HeldTipRow {
+    const char* name;
+    int button, action; // item indexes of cbButton and cbClick
+    bool grabsKeys, stopKeyTaken, desktopGivesKeys;
+    const char* busName;
+    QString note; // empty: the tip is the run's progress alone
+};
+
+class HeldButtonTip : public MainFormTest, public ::testing::WithParamInterface<HeldTipRow> {};
+
+TEST_P(HeldButtonTip, SaysHowToStopTheRun) {
+    const HeldTipRow& c = GetParam();
+    session().grabsKeys = c.grabsKeys;
+    screen->keysGrabbable = c.grabsKeys;
+    if (c.stopKeyTaken)
+        screen->holdHotKey(kModControl, kF3);
+    if (c.desktopGivesKeys)
+        screen->giveHotKeys({true, "", ""});
+    form.reset();
+    form = std::make_unique<TMainForm>();
+    form->show();
+    frame = form->frmDefine;
+    form->SetBusName(QString::fromUtf8(c.busName));
+    screen->setPixel(4, 4, 0x000000);
+    frame->cbButton->setCurrentIndex(c.button);
+    frame->cbClick->setCurrentIndex(c.action);
+    startClicking();
+    timer().fire();
+    const QString progress = "Tapwright   times:1";
+    EXPECT_EQ(form->TrayIcon()->toolTip(), c.note.isEmpty() ? progress : progress + "\n" + c.note);
+    form->btnStop->click();
+    EXPECT_EQ(form->TrayIcon()->toolTip(), "Tapwright");
+}
+
+const QString kHeldLeft = "\"Button Down\" holds the left button: clicks do not reach Huetap\n";
+const HeldTipRow kHeldTipRows[] = {
+    {.name = "stop_hotkey",
+     .button = 0,
+     .action = 2,
+     .grabsKeys = true,
+     .stopKeyTaken = false,
+     .desktopGivesKeys = false,
+     .busName = "",
+     .note = kHeldLeft + "Stop it with Ctrl+F3"},
+    {.name = "right_button_hotkey_and_bus",
+     .button = 1,
+     .action = 2,
+     .grabsKeys = true,
+     .stopKeyTaken = false,
+     .desktopGivesKeys = false,
+     .busName = "org.example.huetap",
+     .note = "\"Button Down\" holds the right button: clicks do not reach Huetap\nStop it with "
+             "Ctrl+F3 or Stop() of org.example.huetap on the session bus"},
+    {.name = "stop_hotkey_taken",
+     .button = 0,
+     .action = 2,
+     .grabsKeys = true,
+     .stopKeyTaken = true,
+     .desktopGivesKeys = false,
+     .busName = "",
+     .note = kHeldLeft + "No stop hotkey works: only a click limit ends it"},
+    {.name = "keys_given_by_the_desktop",
+     .button = 0,
+     .action = 2,
+     .grabsKeys = false,
+     .stopKeyTaken = false,
+     .desktopGivesKeys = true,
+     .busName = "org.example.huetap",
+     .note = kHeldLeft +
+             "Stop it with the stop hotkey or Stop() of org.example.huetap on the session bus"},
+    {.name = "keys_bound_in_the_compositor",
+     .button = 0,
+     .action = 2,
+     .grabsKeys = false,
+     .stopKeyTaken = false,
+     .desktopGivesKeys = false,
+     .busName = "org.example.huetap",
+     .note = kHeldLeft + "Stop it with Stop() of org.example.huetap on the session bus"},
+    {.name = "button_up_holds_nothing",
+     .button = 0,
+     .action = 3,
+     .grabsKeys = true,
+     .stopKeyTaken = false,
+     .desktopGivesKeys = false,
+     .busName = "org.example.huetap",
+     .note = ""},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, HeldButtonTip, ::testing::ValuesIn(kHeldTipRows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A window of ours beside the main one, as the tray icon is on X11: it still
 // takes clicks while About is open, and the tray toggle shows the main window
