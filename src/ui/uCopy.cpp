@@ -78,8 +78,25 @@ void TfmCopy::resizeEvent(QResizeEvent* event) {
     Image1->setGeometry(rect());
 }
 
-// Esc (and Alt+F4, as the window manager does not see this window) leaves
-// without a rectangle, keeping the scope as it was; other keys do nothing.
+// The window manager does not manage the overlay, so keys that it binds for
+// itself (Alt+F4 among them) would go to it, and act on the window that it
+// last focused, behind the overlay. Holding the keyboard while the overlay is
+// up sends every key here instead. The grab needs the window on the screen:
+// its activation says that it is.
+bool TfmCopy::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && keyboardGrabber() != this)
+        grabKeyboard();
+    return QDialog::event(event);
+}
+
+void TfmCopy::hideEvent(QHideEvent* event) {
+    if (keyboardGrabber() == this)
+        releaseKeyboard();
+    QDialog::hideEvent(event);
+}
+
+// Esc and Alt+F4 leave without a rectangle, keeping the scope as it was;
+// other keys do nothing.
 void TfmCopy::keyPressEvent(QKeyEvent* event) {
     event->accept();
     const bool altF4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier;

@@ -50,6 +50,9 @@ protected:
     // Esc and Alt+F4 leave without a rectangle; other keys do nothing.
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Holds the keyboard while shown (see event()).
+    bool event(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Ends the showing with a complete rectangle once no button is held.
