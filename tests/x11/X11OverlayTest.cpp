@@ -9,10 +9,8 @@
 //   scripts/with-xvfb.sh build/tests/x11/x11_overlay --gtest_filter=*Inverted*
 
 #include "platform/Desktop.h"
-#include "platform/x11/X11Open.h"
 #include "search/BitmapData.h"
 #include "support/Overlay.h"
-#include "support/QtApp.h"
 #include "ui/TImage.h"
 #include "ui/uCopy.h"
 #include "ui/uFRMDefine.h"
@@ -29,102 +27,13 @@
 #include <gtest/gtest.h>
 
 // Xlib after Qt: its macros (Bool, Status) clash with Qt's headers.
-#include "X11TestClient.h"
-
-#include <csignal>
-#include <optional>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "X11App.h"
 
 namespace huetap::test {
 namespace {
 
-constexpr unsigned long kDesktopBlue = 0x2E5E7E;
 // What the overlay's inverting flips: the top bit of each channel.
 constexpr uint32_t kFlipped = 0x808080;
-
-// A window manager of our own on the private server, started before the
-// application so that Qt sees it from the start.
-class WindowManager {
-public:
-    bool Start(Display* display) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return pid_ > 0 && Manages(display);
-    }
-    void Stop() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-private:
-    // Ready once it frames a new window: it then takes every map request.
-    static bool Manages(Display* display) {
-        const Window root = DefaultRootWindow(display);
-        const Window probe = XCreateSimpleWindow(display, root, 0, 0, 50, 50, 0, 0, 0);
-        bool framed = false;
-        // Mapped before the manager runs, the probe would be left unframed:
-        // map it again until it is.
-        for (int round = 0; round < 100 && !framed; ++round) {
-            XMapWindow(display, probe);
-            XSync(display, False);
-            framed = pollUntil(
-                [&] {
-                    Window r = 0, parent = 0, *children = nullptr;
-                    unsigned int count = 0;
-                    XQueryTree(display, probe, &r, &parent, &children, &count);
-                    if (children)
-                        XFree(children);
-                    return parent != root;
-                },
-                10, 10);
-            XUnmapWindow(display, probe);
-        }
-        XDestroyWindow(display, probe);
-        XSync(display, False);
-        return framed;
-    }
-
-    pid_t pid_ = 0;
-};
-
-class X11App : public QtApp {
-public:
-    void SetUp() override {
-        client_ = std::make_unique<TestClient>();
-        Display* d = client_->display();
-        // A plain desktop colour instead of the server's stipple.
-        XSetWindowBackground(d, client_->root(), kDesktopBlue);
-        XClearWindow(d, client_->root());
-        XSync(d, False);
-        ASSERT_TRUE(wm_.Start(d)) << "openbox did not start";
-        QtApp::SetUp();
-        std::string error;
-        bool xwayland = false;
-        auto desk = openX11Desktop(xwayland, error);
-        ASSERT_TRUE(desk) << error;
-        installed_.emplace(std::move(desk));
-        ReadScreenSize();
-    }
-    void TearDown() override {
-        installed_.reset();
-        QtApp::TearDown();
-        wm_.Stop();
-        client_.reset();
-    }
-    static TestClient& Client() { return *client_; }
-
-private:
-    static inline std::unique_ptr<TestClient> client_;
-    WindowManager wm_;
-    std::optional<DesktopScope> installed_;
-};
 
 const bool registered = RegisterEnvironment(new X11App);
 
