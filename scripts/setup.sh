@@ -11,7 +11,7 @@ what=${1:-test}
 program=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev
          libx11-dev libxext-dev libxtst-dev libwayland-dev wayland-protocols qt6-wayland
          libpipewire-0.3-dev libdbus-1-dev)
-display_tools=(xvfb xdotool openbox trayer imagemagick x11-utils)
+display_tools=(xvfb xdotool openbox trayer imagemagick x11-utils x11-xserver-utils)
 
 case "$what" in
     app)   ensure_packages "${program[@]}"; preset=app ;;
