@@ -76,5 +76,80 @@ TEST_F(X11Windows, TheOverlaysHintLineIsCentredOnTheMonitorOfThePointer) {
     }
 }
 
+// The atoms of a window's property of atoms, by name.
+QStringList AtomNames(Window w, const char* property) {
+    Display* d = X11App::Client().display();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QStringList names;
+    if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(d, reinterpret_cast<Atom*>(data)[i]);
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+    }
+    if (data)
+        XFree(data);
+    return names;
+}
+
+// The functions and decorations of the Motif hints; -1 if none.
+std::pair<long, long> MotifHints(Window w) {
+    Display* d = X11App::Client().display();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::pair<long, long> hints{-1, -1};
+    const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    if (XGetWindowProperty(d, w, motif, 0, 5, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && count >= 3) {
+        const long* l = reinterpret_cast<long*>(data);
+        hints = {l[1], l[2]};
+    }
+    if (data)
+        XFree(data);
+    return hints;
+}
+
+// The dialogs ask for a title bar with a close button and neither minimise
+// nor maximise, in the Motif hints that most window managers follow. Openbox
+// keeps minimise on every dialog whatever it asks (the main window brings a
+// minimised one back with it), and offers no maximise on these fixed sizes.
+TEST_F(X11Windows, DialogsAskForNeitherMinimiseNorMaximise) {
+    // The Motif bits: functions, then the decorations' buttons.
+    constexpr long kMinimise = 1 << 3, kMaximise = 1 << 4, kClose = 1 << 5;
+    constexpr long kMinimiseButton = 1 << 5, kMaximiseButton = 1 << 6;
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    TFMAbout about(&owner);
+    about.show();
+    QWidget* notice = ShowSessionNotice(&owner, "A notice");
+    for (QWidget* dialog : {static_cast<QWidget*>(&about), notice}) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const Window w = dialog->winId();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !AtomNames(w, "_NET_WM_ALLOWED_ACTIONS").isEmpty(); }, 5000));
+        const auto [functions, decorations] = MotifHints(w);
+        EXPECT_EQ(functions & (kMinimise | kMaximise | kClose), kClose);
+        EXPECT_EQ(decorations & (kMinimiseButton | kMaximiseButton), 0);
+        const QStringList actions = AtomNames(w, "_NET_WM_ALLOWED_ACTIONS");
+        EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE")) << actions.join(' ').toStdString();
+        EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ"))
+            << actions.join(' ').toStdString();
+        EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"))
+            << actions.join(' ').toStdString();
+    }
+    notice->close();
+}
+
 } // namespace
 } // namespace huetap::test
