@@ -16,6 +16,7 @@ class QTimer;
 namespace huetap {
 
 class TMouseObj;
+class TNumberPaste;
 class TfmPick;
 
 class TfrmDefine : public QWidget, public ::Ui::TfrmDefine {
@@ -56,6 +57,8 @@ public:
     void Button1Click();
     // Whether the scope overlay is up.
     bool CapturingScope() const { return capturingScope_; }
+    // The pastes into the ten numeric edit boxes (NumberPaste.h).
+    TNumberPaste* Pastes() const { return pastes_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +69,7 @@ private:
 
     bool FCaptureColor = false;
     bool capturingScope_ = false;
+    TNumberPaste* pastes_;
     QPointer<TfmPick> frozenPick_;
 };
 
