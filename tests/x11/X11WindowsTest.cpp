@@ -4,16 +4,22 @@
 // scope overlay's hint line, text pasted into the number boxes.
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
+#include "ui/NumberPaste.h"
 #include "ui/SessionNotice.h"
 #include "ui/UAbout.h"
 #include "ui/uCopy.h"
+#include "ui/uFRMDefine.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 // Xlib after Qt: its macros (Bool, Status) clash with Qt's headers.
@@ -59,8 +65,7 @@ TEST_F(X11Windows, TheOverlaysHintLineIsCentredOnTheMonitorOfThePointer) {
     const std::pair<QPoint, int> cases[] = {{{700, 400}, 768}, {{100, 600}, 256}};
     for (const auto& [pointer, centre] : cases) {
         SCOPED_TRACE(centre);
-        Xdotool(
-            {"mousemove", "--sync", QString::number(pointer.x()), QString::number(pointer.y())});
+        Xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
         TfmCopy overlay;
         overlay.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
@@ -149,6 +154,97 @@ TEST_F(X11Windows, DialogsAskForNeitherMinimiseNorMaximise) {
             << actions.join(' ').toStdString();
     }
     notice->close();
+}
+
+// The settings frame in a window that the window manager has focused.
+class X11Pastes : public X11Windows {
+protected:
+    void SetUp() override {
+        X11Windows::SetUp();
+        window = std::make_unique<QWidget>();
+        frame = new TfrmDefine;
+        (new QVBoxLayout(window.get()))->addWidget(frame);
+        window->move(60, 60);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // A click of `button` in the middle of the box.
+    void Click(QLineEdit* box, int button) {
+        const QPoint at = box->mapToGlobal(box->rect().center());
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                 QString::number(button)});
+    }
+    // The box's whole text replaced by what the clipboard holds, as the user
+    // does it: a click into the box, Ctrl+A, Ctrl+V.
+    void PasteOver(QLineEdit* box, const QString& text) {
+        Click(box, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 5000));
+        QApplication::clipboard()->setText(text);
+        Xdotool({"key", "ctrl+a", "ctrl+v"});
+    }
+    // Whether the box comes to hold `text` and the word on the paste says
+    // `refusal` (none: no word shows).
+    ::testing::AssertionResult Shows(QLineEdit* box, const QString& text, const QString& refusal) {
+        const QLabel* notice = frame->Pastes()->Notice();
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                return box->text() == text && notice->isVisible() == !refusal.isEmpty() &&
+                       (refusal.isEmpty() || notice->text() == refusal);
+            },
+            5000);
+        if (shown)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the box holds \"" << box->text().toStdString() << "\", the word "
+               << (notice->isVisible() ? "says \"" + notice->text().toStdString() + "\""
+                                       : "is hidden");
+    }
+
+    std::unique_ptr<QWidget> window;
+    TfrmDefine* frame = nullptr;
+};
+
+const QString kNotDigits = QStringLiteral("Not pasted: only the digits 0 to 9 go in this box.");
+
+TEST_F(X11Pastes, PasteKeysTypedIntoANumberBox) {
+    QLineEdit* hours = frame->edIntHour;
+    PasteOver(hours, " 7");
+    EXPECT_TRUE(Shows(hours, "7", {}));
+    PasteOver(hours, "1a2");
+    EXPECT_TRUE(Shows(hours, "7", kNotDigits));
+    PasteOver(hours, "123");
+    EXPECT_TRUE(Shows(hours, "7", "Not pasted: this box takes at most 2 digits."));
+    Xdotool({"key", "5"}); // typing goes on, and the word goes
+    EXPECT_TRUE(Shows(hours, "5", {}));
+}
+
+TEST_F(X11Pastes, TheMiddleButtonPastesTheSelection) {
+    QLineEdit* count = frame->edStopTimes;
+    for (const auto& [selection, text, refusal] :
+         {std::tuple{QString("12 "), QString("12"), QString()}, {"1a2", "", kNotDigits}}) {
+        SCOPED_TRACE(selection.toStdString());
+        count->clear();
+        QApplication::clipboard()->setText(selection, QClipboard::Selection);
+        Click(count, 2);
+        EXPECT_TRUE(Shows(count, text, refusal));
+    }
+}
+
+TEST_F(X11Pastes, TheContextMenusPaste) {
+    QLineEdit* similar = frame->edSimilar;
+    for (const auto& [clip, refusal] :
+         {std::pair{QString("\t80\n"), QString()}, {"8O", kNotDigits}}) {
+        SCOPED_TRACE(clip.toStdString());
+        Click(similar, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return similar->hasFocus(); }, 5000));
+        Xdotool({"key", "ctrl+a"});
+        QApplication::clipboard()->setText(clip);
+        Click(similar, 3);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }, 5000));
+        Xdotool({"key", "p"}); // "&Paste"
+        EXPECT_TRUE(Shows(similar, refusal.isEmpty() ? "80" : similar->text(), refusal));
+    }
 }
 
 } // namespace
