@@ -97,10 +97,10 @@ void TfmCopy::resizeEvent(QResizeEvent* event) {
 }
 
 // The window manager does not manage the overlay, so keys that it binds for
-// itself (Alt+F4 among them) would go to it, and act on the window that it
-// last focused, behind the overlay. Holding the keyboard while the overlay is
-// up sends every key here instead. The grab needs the window on the screen:
-// its activation says that it is.
+// itself (Alt+F4 among them) would go to the window manager and never reach
+// the overlay. Holding the keyboard while the overlay is up sends every key
+// here instead. The grab needs the window on the screen: its activation says
+// that it is.
 bool TfmCopy::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && keyboardGrabber() != this)
         grabKeyboard();

@@ -157,10 +157,10 @@ TEST_F(X11Overlay, EscLeavesTheOverlayAndKeepsTheScope) {
     }
 }
 
-// Alt+F4 is the window manager's own key: it would close the window that it
-// last gave the focus (here another window of the desktop) and never reach
-// the overlay, which it does not manage. The overlay holds the keyboard, so
-// Alt+F4 leaves it, like Esc, and closes nothing else.
+// Alt+F4 is the window manager's own key: it would go to the window manager,
+// which does not manage the overlay, and never reach the overlay. The overlay
+// holds the keyboard, so Alt+F4 leaves it, like Esc, and closes nothing else
+// (here another window of the desktop that had the focus).
 TEST_F(X11Overlay, AltF4LeavesTheOverlayAndClosesNoOtherWindow) {
     QWidget bystander;
     bystander.setWindowTitle(QStringLiteral("Another program"));
