@@ -37,7 +37,7 @@ private:
     QLineEdit* const edit_;
 };
 
-THeldLimit* heldLimit(QLineEdit* edit) {
+THeldLimit* heldLimit(const QLineEdit* edit) {
     return static_cast<THeldLimit*>(
         edit->findChild<QObject*>(QLatin1String(kHeldLimit), Qt::FindDirectChildrenOnly));
 }
@@ -58,6 +58,11 @@ void SetEditText(QLineEdit* edit, const QString& text) {
         return;
     }
     edit->setText(text); // a held limit goes back here, as the text fits it
+}
+
+int TypedLimit(const QLineEdit* edit) {
+    const THeldLimit* held = heldLimit(edit);
+    return held ? held->Limit : edit->maxLength();
 }
 
 void FitDigits(QLineEdit* edit, int digits) {

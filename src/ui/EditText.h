@@ -12,6 +12,10 @@ namespace huetap {
 
 void SetEditText(QLineEdit* edit, const QString& text);
 
+// The length limit for what the user types or pastes, also while the
+// program's own longer text has the box's limit raised.
+int TypedLimit(const QLineEdit* edit);
+
 // Widens the box, if need be, so that `digits` of the widest digit show
 // whole in its font and style, with room for the text cursor.
 void FitDigits(QLineEdit* edit, int digits);

@@ -111,10 +111,12 @@ PanelProblem checkValues(const TfrmDefine& f) {
                       QStringLiteral("more than 0 when the lower bound is 0, or the clicks come "
                                      "without a pause"));
     if (at(B::RandMin) * 100 > at(B::RandMax) * 1000)
-        return refuse(f, B::RandMin,
-                      QStringLiteral("at most %1 tenths, the upper bound of %2 seconds")
-                          .arg(at(B::RandMax) * 10)
-                          .arg(at(B::RandMax)));
+        return refuse(
+            f, B::RandMin,
+            QStringLiteral("at most %1 tenths, the upper bound of %2 %3")
+                .arg(at(B::RandMax) * 10)
+                .arg(at(B::RandMax))
+                .arg(at(B::RandMax) == 1 ? QStringLiteral("second") : QStringLiteral("seconds")));
     return {};
 }
 

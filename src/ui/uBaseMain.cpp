@@ -8,6 +8,7 @@
 #include "engine/Guarded.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -115,6 +116,12 @@ void TBaseForm::ShowRunInTray(const QString& progress, const QString& note) {
 
 void TBaseForm::BringToFront() {
     ShowRestored();
+    // A window manager may offer minimise on dialogs too (openbox does on
+    // every one) and minimise the window with them: they come back with it,
+    // or one that blocks the window would stay out of sight.
+    for (QDialog* dialog : findChildren<QDialog*>())
+        if (dialog->isVisible() && dialog->isMinimized())
+            dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
     QWidget* modal = QApplication::activeModalWidget();

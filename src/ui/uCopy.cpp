@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -48,7 +49,24 @@ TfmCopy::TfmCopy(QWidget* parent) : QDialog(parent), Image1(new TImage(this)) {
     Hint->setStyleSheet(QStringLiteral("background: #FFFFE1; color: black; padding: 3px; "
                                        "border: 1px solid black;"));
     Hint->adjustSize();
-    Hint->move(std::max(0, (width() - Hint->width()) / 2), 0);
+    PlaceHint();
+}
+
+// Centred at the top of the monitor that holds the pointer, where the user
+// looks (the primary one if the pointer is on none); centred across the
+// whole overlay it would fall between two monitors.
+void TfmCopy::PlaceHint() {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect area = rect();
+    if (screen) {
+        const QRect monitor = screen->geometry();
+        const QRect local(mapFromGlobal(monitor.topLeft()), monitor.size());
+        if (local.intersects(rect()))
+            area = local.intersected(rect());
+    }
+    Hint->move(area.left() + std::max(0, (area.width() - Hint->width()) / 2), area.top());
 }
 
 void TfmCopy::FormCreate(QObject*) {
@@ -78,8 +96,25 @@ void TfmCopy::resizeEvent(QResizeEvent* event) {
     Image1->setGeometry(rect());
 }
 
-// Esc (and Alt+F4, as the window manager does not see this window) leaves
-// without a rectangle, keeping the scope as it was; other keys do nothing.
+// The window manager does not manage the overlay, so keys that it binds for
+// itself (Alt+F4 among them) would go to the window manager and never reach
+// the overlay. Holding the keyboard while the overlay is up sends every key
+// here instead. The grab needs the window on the screen: its activation says
+// that it is.
+bool TfmCopy::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && keyboardGrabber() != this)
+        grabKeyboard();
+    return QDialog::event(event);
+}
+
+void TfmCopy::hideEvent(QHideEvent* event) {
+    if (keyboardGrabber() == this)
+        releaseKeyboard();
+    QDialog::hideEvent(event);
+}
+
+// Esc and Alt+F4 leave without a rectangle, keeping the scope as it was;
+// other keys do nothing.
 void TfmCopy::keyPressEvent(QKeyEvent* event) {
     event->accept();
     const bool altF4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier;

@@ -25,7 +25,8 @@ public:
     explicit TfmCopy(QWidget* parent = nullptr);
 
     TImage* Image1;
-    // One line at the top: what to do here.
+    // One line at the top of the monitor that holds the pointer: what to do
+    // here.
     QLabel* Hint;
 
     bool FDragging = false;
@@ -50,8 +51,12 @@ protected:
     // Esc and Alt+F4 leave without a rectangle; other keys do nothing.
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Holds the keyboard while shown (see event()).
+    bool event(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void PlaceHint();
     // Ends the showing with a complete rectangle once no button is held.
     void Complete();
     // Ends the showing with its result once no button is held.

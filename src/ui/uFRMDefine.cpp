@@ -4,6 +4,7 @@
 #include "EditText.h"
 #include "FrozenPick.h"
 #include "KeyPreview.h"
+#include "NumberPaste.h"
 #include "PanelCheck.h"
 #include "ScreenPixel.h"
 #include "engine/Guarded.h"
@@ -26,6 +27,7 @@ namespace huetap {
 
 TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTimer(this)) {
     setupUi(this);
+    pastes_ = new TNumberPaste(this);
     // The frame paints no background of its own; plMain covers it.
     setAutoFillBackground(false);
 
@@ -37,7 +39,8 @@ TfrmDefine::TfrmDefine(QWidget* parent) : QWidget(parent), timerSetPoint(new QTi
     for (const auto& [spinner, edit] : spinners)
         spinner->setAssociate(edit);
     NameFrameControls(*this);
-    // A pasted text goes in only when it is all digits, as typed ones would.
+    // Pasted text goes through TNumberPaste; whatever else puts text in
+    // (an input method) goes in only when it is all digits, as typed ones.
     auto* digitsOnly =
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     for (QLineEdit* edit : {edSimilar, edStopTimes, edColorL, edColorR, edColorT, edColorB,
@@ -83,6 +86,8 @@ bool isEditingShortcut(const QKeyEvent& key) {
 } // namespace
 
 bool TfrmDefine::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* box = qobject_cast<QLineEdit*>(watched); box && pastes_->Handle(box, event))
+        return true;
     // Installed on the ten numeric edit boxes only. A key press that carries
     // several characters at once is dropped whole when any of them is. Keys
     // that type nothing (Tab, Delete) and the editing shortcuts go on to the

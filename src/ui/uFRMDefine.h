@@ -16,6 +16,7 @@ class QTimer;
 namespace huetap {
 
 class TMouseObj;
+class TNumberPaste;
 class TfmPick;
 
 class TfrmDefine : public QWidget, public ::Ui::TfrmDefine {
@@ -58,6 +59,8 @@ public:
     bool CapturingScope() const { return capturingScope_; }
     // Shows the colour value in the swatch and its colour text in edColor.
     void ShowColor(uint32_t colour);
+    // The pastes into the ten numeric edit boxes (NumberPaste.h).
+    TNumberPaste* Pastes() const { return pastes_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +70,7 @@ private:
 
     bool FCaptureColor = false;
     bool capturingScope_ = false;
+    TNumberPaste* pastes_;
     QPointer<TfmPick> frozenPick_;
 };
 

@@ -158,6 +158,34 @@ TEST_F(WindowSystemTest, WithoutANotificationAreaMinimisingMinimises) {
     EXPECT_TRUE(waitFor([&] { return visible(); }));
 }
 
+// The window manager may offer minimise on the About dialog too (openbox
+// does on every dialog, whatever the program asks) and then minimises the
+// main window with it, which goes to the tray. The tray icon brings both
+// back: the dialog, which blocks the window, is never left out of sight.
+TEST_F(WindowSystemTest, AboutMinimisedComesBackWithTheWindow) {
+    below_.reset(); // it would cover the menu bar
+    ASSERT_NO_FATAL_FAILURE(startTrayHost());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const QPoint icon = trayIcon();
+    moveTo(x_.rootPos(main_) + QPoint(20, 10)); // "About", first on the menu bar
+    xdotool({"click", "1"});
+    Window about = 0;
+    ASSERT_TRUE(waitFor([&] {
+        about = xdotool({"search", "--onlyvisible", "--name", "^About $"})
+                    .section('\n', 0, 0)
+                    .toULong();
+        return about != 0;
+    })) << "About did not open";
+    xdotool({"windowminimize", QString::number(about)});
+    ASSERT_TRUE(waitFor([&] { return x_.wmState(about) == kIconicState && !visible(); }))
+        << "About " << x_.wmState(about) << ", main window visible " << visible();
+    moveTo(icon);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(waitFor([&] { return visible(); })) << "the tray icon did not bring it back";
+    EXPECT_TRUE(waitFor([&] { return x_.wmState(about) == kNormalState; }))
+        << "About stayed minimised while the window that it blocks is back";
+}
+
 } // namespace
 } // namespace huetap::e2e
 

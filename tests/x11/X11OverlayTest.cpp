@@ -83,6 +83,29 @@ TEST_F(X11Overlay, EscLeavesTheOverlayAndKeepsTheScope) {
     }
 }
 
+// Alt+F4 is the window manager's own key: it would go to the window manager,
+// which does not manage the overlay, and never reach the overlay. The overlay
+// holds the keyboard, so Alt+F4 leaves it, like Esc, and closes nothing else
+// (here another window of the desktop that had the focus).
+TEST_F(X11Overlay, AltF4LeavesTheOverlayAndClosesNoOtherWindow) {
+    QWidget bystander;
+    bystander.setWindowTitle(QStringLiteral("Another program"));
+    bystander.setGeometry(100, 100, 300, 200);
+    bystander.show();
+    bystander.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bystander));
+    for (QLineEdit* e : {frame->edColorL, frame->edColorT, frame->edColorR, frame->edColorB})
+        e->setText("7");
+    Capture([&](TfmCopy& overlay) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QWidget::keyboardGrabber() == &overlay; }, 5000))
+            << "the overlay does not hold the keyboard";
+        Xdotool("mousemove 100 120 key alt+F4");
+    });
+    EXPECT_EQ(Edges(), QStringList({"7", "7", "7", "7"}));
+    QTest::qWait(300); // a close request from the window manager would be here by now
+    EXPECT_TRUE(bystander.isVisible()) << "Alt+F4 closed another window";
+}
+
 // A second button pressed during the drag ends it; the overlay must still
 // hold the mouse until both buttons are up, or their releases land on the
 // window below.

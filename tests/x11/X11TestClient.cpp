@@ -2,10 +2,14 @@
 
 #include <X11/Xutil.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace huetap::test {
 
@@ -98,6 +102,54 @@ bool TestWindow::nextEvent(long mask, XEvent& event) {
         XSync(client_.display(), False);
         return XCheckWindowEvent(client_.display(), window_, mask, &event) == True;
     });
+}
+
+namespace {
+
+// Ready once it frames a new window: it then takes every map request.
+bool Manages(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 50, 50, 0, 0, 0);
+    bool framed = false;
+    // Mapped before the manager runs, the probe would be left unframed: map
+    // it again until it is.
+    for (int round = 0; round < 100 && !framed; ++round) {
+        XMapWindow(display, probe);
+        XSync(display, False);
+        framed = pollUntil(
+            [&] {
+                Window r = 0, parent = 0, *children = nullptr;
+                unsigned int count = 0;
+                XQueryTree(display, probe, &r, &parent, &children, &count);
+                if (children)
+                    XFree(children);
+                return parent != root;
+            },
+            10, 10);
+        XUnmapWindow(display, probe);
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return framed;
+}
+
+} // namespace
+
+bool WindowManager::Start(Display* display) {
+    pid_ = fork();
+    if (pid_ == 0) {
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid_ > 0 && Manages(display);
+}
+
+void WindowManager::Stop() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
 }
 
 } // namespace huetap::test

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 
 namespace huetap::test {
 
@@ -58,6 +59,18 @@ private:
     Pixmap pixmap_ = 0;
     Window window_ = 0;
     bool shown_ = false;
+};
+
+// A window manager of the test's own (openbox) on the test's X server,
+// started before the application so that Qt sees it from the start.
+class WindowManager {
+public:
+    // Whether it runs and manages new windows.
+    bool Start(Display* display);
+    void Stop();
+
+private:
+    pid_t pid_ = 0;
 };
 
 // Polls `done` up to `tries` times, `pauseMs` apart.

@@ -643,6 +643,16 @@ const ValueRow kValueRows[] = {
      .choose = randomInterval,
      .message = "Cannot start: Lower bound (1/10 S) of the random interval holds \"999\"; it "
                 "needs at most 50 tenths, the upper bound of 5 seconds."},
+    {.name = "random_lower_above_one_second",
+     .box = "lblRanB",
+     .text = "11",
+     .choose =
+         [](TfrmDefine& f) {
+             randomInterval(f);
+             f.lblRanE->setText("1");
+         },
+     .message = "Cannot start: Lower bound (1/10 S) of the random interval holds \"11\"; it "
+                "needs at most 10 tenths, the upper bound of 1 second."},
     {.name = "random_lower_equal_upper",
      .box = "lblRanB",
      .text = "50",
