@@ -15,6 +15,11 @@ seconds=${HUETAP_FUZZ_SECONDS:-20}
 jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 start=$SECONDS
 
+# A build made with clang-14 by name (before the preset took the release's
+# clang): CMake drops the preset's settings when the compiler changes.
+if grep -q '^CMAKE_CXX_COMPILER:.*clang++-' build-sanitize/CMakeCache.txt 2>/dev/null; then
+    rm -f build-sanitize/CMakeCache.txt
+fi
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
 echo "sanitizers: built after $((SECONDS - start)) s"

@@ -42,8 +42,6 @@ constexpr ScreenPoint captureColour{58, 65};
 constexpr ScreenPoint colourSwatch{144, 55};
 constexpr ScreenPoint randomInterval{267, 305}; // its radio button
 constexpr ScreenPoint fixedInterval{25, 305};   // its radio button
-constexpr ScreenPoint mouseAction{347, 82};
-constexpr ScreenPoint buttonDownItem{347, 124}; // in the open list of mouseAction
 } // namespace at
 
 uint32_t colourValue(uint32_t rgb) { // $00BBGGRR
@@ -106,11 +104,13 @@ std::string describeShown() {
     return text.empty() ? "nothing" : text;
 }
 
-// Start() or Stop() of the program's remote control; false on a D-Bus error.
-bool callRemote(const char* method) {
+// A method of the program's remote control (Start(), Stop(), SetSettings()
+// ...); false on a D-Bus error.
+bool callRemote(const char* method, const QVariantList& args = {}) {
     const QString path = QLatin1Char('/') + QString(kAppId).replace('.', '/');
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(kAppId, path, kAppId, method), QDBus::Block, 10000);
+    QDBusMessage call = QDBusMessage::createMethodCall(kAppId, path, kAppId, method);
+    call.setArguments(args);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -237,12 +237,9 @@ TEST_F(ProgramOnSway, PicksOnTheFrozenPictureClicksTheColourAndStopsOverDBus) {
 // lands there again.
 TEST_F(ProgramOnSway, StopOverDBusLetsGoOfAHeldButton) {
     ASSERT_NO_FATAL_FAILURE(pickTheSquaresColour());
-    const ScreenPoint item = control(at::buttonDownItem);
-    const uint32_t closed = driver_->pixel(item.x, item.y);
-    ASSERT_NO_FATAL_FAILURE(clickAt(control(at::mouseAction)));
-    ASSERT_TRUE(waitFor([&] { return driver_->pixel(item.x, item.y) != closed; }))
-        << "the list did not open";
-    ASSERT_NO_FATAL_FAILURE(clickAt(item));
+    // "Button Down" set through the scripting interface: a click into the
+    // open list under load now and then chose nothing.
+    ASSERT_TRUE(callRemote("SetSettings", {QVariantMap{{QStringLiteral("action"), "down"}}}));
     ASSERT_NO_FATAL_FAILURE(pointTo({5, 5}));
 
     ASSERT_TRUE(callRemote("Start"));
