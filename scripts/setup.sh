@@ -17,7 +17,7 @@ case "$what" in
     app)   ensure_packages "${program[@]}"; preset=app ;;
     test)  ensure_packages "${program[@]}" "${display_tools[@]}" git clang-format \
                            libgtest-dev libgmock-dev dbus-daemon sway weston xwayland \
-                           python3-dbus python3-gi libglib2.0-bin; preset=ci ;;
+                           python3-dbus python3-gi libglib2.0-bin pipewire-bin; preset=ci ;;
     bench) ensure_packages "${program[@]}" "${display_tools[@]}" \
                            libbenchmark-dev libopencv-dev; preset=bench ;;
     *) echo "usage: scripts/setup.sh app|test|bench" >&2; exit 2 ;;

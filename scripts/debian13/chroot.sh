@@ -5,11 +5,12 @@
 #                                 machine's apt uses (or $MIRROR); refuses a
 #                                 ROOT that is not empty
 #   chroot.sh run ROOT COMMAND... mounts what programs need (proc, sys,
-#                                 cgroup2, dev, dev/pts, a private dev/shm and
-#                                 run), runs COMMAND inside as root with a
-#                                 clean environment, ends what is left
-#                                 running inside and unmounts everything
-#                                 again; exits with COMMAND's status
+#                                 cgroup2, a /dev of its own with the basic
+#                                 nodes, pts, shm, and run), runs COMMAND
+#                                 inside as root with a clean environment,
+#                                 ends what is left running inside and
+#                                 unmounts everything again; exits with
+#                                 COMMAND's status
 # Maintainer scripts start no daemon inside (policy-rc.d says no).
 set -euo pipefail
 what=${1:?usage: chroot.sh make|run ROOT ...}
@@ -93,8 +94,21 @@ run_inside() {
     # systemd's tools (busctl) want the unified cgroup hierarchy.
     ! grep -qw cgroup2 /proc/filesystems ||
         mount -t cgroup2 -o nosuid,nodev,noexec cgroup2 "$root/sys/fs/cgroup"
-    mount --bind /dev "$root/dev"
-    mount --bind /dev/pts "$root/dev/pts"
+    # A /dev of its own: a package's scripts inside (fuse3's, for one) change
+    # the modes of device nodes, which must not reach the machine's.
+    mount -t tmpfs -o nosuid,mode=0755 dev "$root/dev"
+    local node
+    for node in null:1:3 zero:1:5 full:1:7 random:1:8 urandom:1:9 tty:5:0; do
+        IFS=: read -r name major minor <<<"$node"
+        mknod -m 0666 "$root/dev/$name" c "$major" "$minor"
+    done
+    mkdir -p "$root/dev/pts" "$root/dev/shm"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,nosuid,noexec devpts "$root/dev/pts"
+    ln -s pts/ptmx "$root/dev/ptmx"
+    ln -s /proc/self/fd "$root/dev/fd"
+    ln -s /proc/self/fd/0 "$root/dev/stdin"
+    ln -s /proc/self/fd/1 "$root/dev/stdout"
+    ln -s /proc/self/fd/2 "$root/dev/stderr"
     mount -t tmpfs -o nosuid,nodev,mode=1777 shm "$root/dev/shm"
     mount -t tmpfs -o nosuid,nodev,mode=0755 run "$root/run"
     mkdir -p "$root/run/lock" "$root/run/user"

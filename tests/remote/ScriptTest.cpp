@@ -281,94 +281,50 @@ QList<QVariant> dict(const Args& a) {
     return {QVariant::fromValue(a)};
 }
 
+// clang-format 14 and 19 lay out the rows' lambdas differently.
+// clang-format off
 const BadCall kBadCalls[] = {
-    {"unknown_key",
-     [] {
-         return dict({{"colour", "clRed"}});
-     },
-     "unknown key \"colour\""},
-    {"wrong_type",
-     [] {
-         return dict({{"similarity", "80"}});
-     },
+    {"unknown_key", [] { return dict({{"colour", "clRed"}}); }, "unknown key \"colour\""},
+    {"wrong_type", [] { return dict({{"similarity", "80"}}); },
      "similarity: needs i (a 32-bit integer), not s"},
-    {"wrong_struct",
-     [] {
-         return dict({{"scope", ints({1, 2})}});
-     },
+    {"wrong_struct", [] { return dict({{"scope", ints({1, 2})}}); },
      "scope: needs (iiii) (left, top, right, bottom), not (ii)"},
-    {"out_of_range",
-     [] {
-         return dict({{"similarity", 250}});
-     },
+    {"out_of_range", [] { return dict({{"similarity", 250}}); },
      "similarity: Color similarity holds \"250\"; it needs a whole number from 60 to 100."},
-    {"box_too_small",
-     [] {
-         return dict({{"scope", ints({0, 0, 10000, 10})}});
-     },
+    {"box_too_small", [] { return dict({{"scope", ints({0, 0, 10000, 10})}}); },
      "scope: Right edge (R) of the search scope holds \"10000\"; it needs a whole number from 0 "
      "to 9999."},
     {"scope_without_pixel",
-     [] {
-         return dict({{"part_screen", true}, {"scope", ints({10, 10, 10, 50})}});
-     },
+     [] { return dict({{"part_screen", true}, {"scope", ints({10, 10, 10, 50})}}); },
      "scope: Right edge (R) of the search scope holds \"10\"; it needs a number greater than the "
      "left edge, 10, or the scope holds no pixel."},
-    {"no_pause",
-     [] {
-         return dict({{"interval_ms", 0}});
-     },
+    {"no_pause", [] { return dict({{"interval_ms", 0}}); },
      "interval_ms: Seconds of the fixed interval holds \"0\"; it needs more than 0"},
-    {"no_tenths",
-     [] {
-         return dict({{"interval_ms", 1250}});
-     },
+    {"no_tenths", [] { return dict({{"interval_ms", 1250}}); },
      "interval_ms: 1250 is no whole number of tenths of a second"},
     {"random_wrong_way",
-     [] {
-         return dict({{"interval_mode", "random"}, {"random_ms", ints({9000, 5000})}});
-     },
+     [] { return dict({{"interval_mode", "random"}, {"random_ms", ints({9000, 5000})}}); },
      "random_ms: Lower bound (1/10 S) of the random interval holds \"90\"; it needs at most 50 "
      "tenths, the upper bound of 5 seconds."},
     {"random_without_pause",
-     [] {
-         return dict({{"random_ms", ints({0, 0})}, {"interval_mode", "random"}});
-     },
+     [] { return dict({{"random_ms", ints({0, 0})}, {"interval_mode", "random"}}); },
      "random_ms: Upper bound (seconds) of the random interval holds \"0\""},
-    {"stop_count_zero",
-     [] {
-         return dict({{"stop_count", 0}});
-     },
+    {"stop_count_zero", [] { return dict({{"stop_count", 0}}); },
      "stop_count: Number of clicks to stop after holds \"0\"; it needs a whole number from 1 to "
      "99999."},
-    {"bad_word",
-     [] {
-         return dict({{"button", "Left Button"}});
-     },
+    {"bad_word", [] { return dict({{"button", "Left Button"}}); },
      "button: \"Left Button\" is none of: left, right, middle"},
-    {"bad_hotkey",
-     [] {
-         return dict({{"start_hotkey", "F13"}});
-     },
-     "start_hotkey: \"F13\" is none"},
-    {"bad_color",
-     [] {
-         return dict({{"color", "bluish"}});
-     },
-     "color: \"bluish\" is no colour"},
+    {"bad_hotkey", [] { return dict({{"start_hotkey", "F13"}}); }, "start_hotkey: \"F13\" is none"},
+    {"bad_color", [] { return dict({{"color", "bluish"}}); }, "color: \"bluish\" is no colour"},
     {"all_or_nothing",
-     [] {
-         return dict({{"similarity", 80}, {"button", "right"}, {"stop_count", -1}});
-     },
+     [] { return dict({{"similarity", 80}, {"button", "right"}, {"stop_count", -1}}); },
      "stop_count: Number of clicks to stop after holds \"-1\""},
-    {"long_string",
-     [] {
-         return dict({{"color", QString(300, 'x')}});
-     },
+    {"long_string", [] { return dict({{"color", QString(300, 'x')}}); },
      "color: 300 characters; at most 256"},
     {"too_many_keys", [] { return dict(manyKeys(33)); }, "more than 32 keys"},
     {"not_a_dictionary", [] { return QList<QVariant>{42}; }, "SetSettings takes a{sv}, not \"i\""},
 };
+// clang-format on
 
 class BadCallTest : public ScriptTest, public ::testing::WithParamInterface<BadCall> {};
 
@@ -586,48 +542,30 @@ TEST_F(ScriptTest, RunStartsAtATimeOfDayOrAfterSomeSeconds) {
     EXPECT_EQ(timer().dueIn(), 500);
 }
 
+// clang-format 14 and 19 lay out the rows' lambdas differently.
+// clang-format off
 const BadCall kBadRuns[] = {
-    {"no_target",
-     [] {
-         return dict({{"color", "clRed"}});
-     },
-     "target: missing"},
-    {"no_color",
-     [] {
-         return dict({{"target", "color"}});
-     },
-     "color: missing"},
+    {"no_target", [] { return dict({{"color", "clRed"}}); }, "target: missing"},
+    {"no_color", [] { return dict({{"target", "color"}}); }, "color: missing"},
     {"key_of_another_target",
-     [] {
-         return dict({{"target", "pointer"}, {"scope", ints({0, 0, 9, 9})}});
-     },
+     [] { return dict({{"target", "pointer"}, {"scope", ints({0, 0, 9, 9})}}); },
      "target: \"pointer\" takes no key \"scope\""},
     {"both_intervals",
      [] {
          return dict({{"target", "pointer"}, {"interval_ms", 100}, {"random_ms", ints({0, 9})}});
      },
      "give interval_ms or random_ms, not both"},
-    {"no_pause",
-     [] {
-         return dict({{"target", "pointer"}, {"interval_ms", 0}});
-     },
+    {"no_pause", [] { return dict({{"target", "pointer"}, {"interval_ms", 0}}); },
      "interval_ms: 0 is out of range"},
-    {"bad_time",
-     [] {
-         return dict({{"target", "pointer"}, {"start_at", "25:00"}});
-     },
+    {"bad_time", [] { return dict({{"target", "pointer"}, {"start_at", "25:00"}}); },
      "start_at: \"25:00\" is no time of day"},
     {"empty_scope",
-     [] {
-         return dict({{"target", "color"}, {"color", "clRed"}, {"scope", ints({5, 5, 5, 9})}});
-     },
+     [] { return dict({{"target", "color"}, {"color", "clRed"}, {"scope", ints({5, 5, 5, 9})}}); },
      "scope: (5, 5, 5, 9) holds no pixel"},
-    {"bad_image",
-     [] {
-         return dict({{"target", "image"}, {"image", QByteArray(10, 'x')}});
-     },
+    {"bad_image", [] { return dict({{"target", "image"}, {"image", QByteArray(10, 'x')}}); },
      "image: "},
 };
+// clang-format on
 
 class BadRunTest : public ScriptTest, public ::testing::WithParamInterface<BadCall> {};
 

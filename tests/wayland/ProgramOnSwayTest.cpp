@@ -288,12 +288,17 @@ TEST_F(ProgramOnSway, PicksAndClicksOnASecondOutputAtScale2) {
     ASSERT_TRUE(waitFor([] { return picturesShown() == 2; })) << "not a picture on each output";
     // sway lists a picture some time before Qt has drawn it and takes pointer
     // events: the click is repeated (boundedly) until the pictures close.
+    // A picture that closes late under load must not get a second click: that
+    // one would reach the window below.
     bool closed = false;
     for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+        if (!pictureShown())
+            break;
         ASSERT_NO_FATAL_FAILURE(pointTo({inside.x + attempt % 2, inside.y}));
         ASSERT_NO_FATAL_FAILURE(clickAt({inside.x + attempt % 2, inside.y}));
-        closed = waitFor([] { return !pictureShown(); }, 1000);
+        closed = waitFor([] { return !pictureShown(); }, 3000);
     }
+    closed = closed || !pictureShown();
     ASSERT_TRUE(closed) << "the click did not close the pictures; sway shows " << describeShown();
     const ScreenPoint swatch = control(at::colourSwatch);
     EXPECT_TRUE(waitFor([&] {

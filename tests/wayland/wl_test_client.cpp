@@ -369,7 +369,8 @@ int main(int argc, char** argv) {
     }
     if (pipe2(gToggle, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
-    struct sigaction sa {};
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onToggle;
     sigaction(SIGUSR1, &sa, nullptr);
     do {
