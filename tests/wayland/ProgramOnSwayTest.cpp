@@ -286,19 +286,20 @@ TEST_F(ProgramOnSway, PicksAndClicksOnASecondOutputAtScale2) {
     ASSERT_NO_FATAL_FAILURE(clickRadio(at::randomInterval)); // not the fixed 10 s
     ASSERT_NO_FATAL_FAILURE(clickAt(control(at::captureColour)));
     ASSERT_TRUE(waitFor([] { return picturesShown() == 2; })) << "not a picture on each output";
-    // sway lists a picture some time before Qt has drawn it and takes pointer
-    // events: the click is repeated (boundedly) until the pictures close.
-    // A picture that closes late under load must not get a second click: that
-    // one would reach the window below.
-    bool closed = false;
-    for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
-        if (!pictureShown())
-            break;
+    // sway lists a picture some time before it takes pointer events: until
+    // then the window below sees the pointer. Once that window has nothing
+    // more of it (or was left), one click goes to the picture.
+    while (!there.waitForLine({""}, 300).empty()) {
+    } // what it saw before
+    bool taken = false;
+    for (int attempt = 0; attempt < 30 && !taken; ++attempt) {
         ASSERT_NO_FATAL_FAILURE(pointTo({inside.x + attempt % 2, inside.y}));
-        ASSERT_NO_FATAL_FAILURE(clickAt({inside.x + attempt % 2, inside.y}));
-        closed = waitFor([] { return !pictureShown(); }, 3000);
+        const std::string seen = there.waitForLine({"enter", "motion", "leave"}, 1000);
+        taken = seen.empty() || seen.rfind("leave", 0) == 0;
     }
-    closed = closed || !pictureShown();
+    ASSERT_TRUE(taken) << "the window below kept the pointer";
+    ASSERT_NO_FATAL_FAILURE(clickAt(inside));
+    const bool closed = waitFor([] { return !pictureShown(); });
     ASSERT_TRUE(closed) << "the click did not close the pictures; sway shows " << describeShown();
     const ScreenPoint swatch = control(at::colourSwatch);
     EXPECT_TRUE(waitFor([&] {
