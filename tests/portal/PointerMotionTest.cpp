@@ -12,6 +12,7 @@
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace huetap {
@@ -166,6 +167,23 @@ TEST(PointerMotion, NothingWhereNoSizeIsKnown) {
         movesTo(MotionRule::LogicalPoints, {stream(7, 1920, 1080, 1920, 1080, 0, 0, 0, 0)}, target)
             .empty());
     EXPECT_TRUE(movesTo(MotionRule::StreamPixels, {}, target).empty());
+}
+
+TEST(PointerMotion, KdeRuleFollowsKwinsVersion) {
+    const char* head = "KWin Support Information:\n\nVersion\n=======\nKWin version: ";
+    struct Row {
+        const char* version;
+        MotionRule rule;
+    };
+    for (const Row& row :
+         {Row{"5.27.5", MotionRule::FromLastStream}, Row{"5.27.7", MotionRule::FromLastStream},
+          Row{"5.26.90", MotionRule::FromLastStream}, Row{"5.27.8", MotionRule::LogicalPoints},
+          Row{"5.27.11", MotionRule::LogicalPoints}, Row{"6.0.2", MotionRule::LogicalPoints},
+          Row{"unknown", MotionRule::FromLastStream}})
+        EXPECT_EQ(kdeMotionRule(std::string(head) + row.version + "\nQt Version: 5.15.8\n"),
+                  row.rule)
+            << row.version;
+    EXPECT_EQ(kdeMotionRule("no version here"), MotionRule::FromLastStream);
 }
 
 struct OutputsCase {

@@ -1,6 +1,7 @@
 #include "PointerMotion.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace huetap {
@@ -72,6 +73,17 @@ bool sameShape(const MotionStream& s, const OutputGeometry& o) {
 }
 
 } // namespace
+
+MotionRule kdeMotionRule(const std::string& supportInformation) {
+    const std::string label = "KWin version: ";
+    const size_t at = supportInformation.find(label);
+    int major = 0, minor = 0, patch = 0;
+    if (at == std::string::npos || std::sscanf(supportInformation.c_str() + at + label.size(),
+                                               "%d.%d.%d", &major, &minor, &patch) < 2)
+        return MotionRule::FromLastStream;
+    const bool fixed = major > 5 || (major == 5 && (minor > 27 || (minor == 27 && patch >= 8)));
+    return fixed ? MotionRule::LogicalPoints : MotionRule::FromLastStream;
+}
 
 bool placeOutputs(std::vector<MotionStream>& streams, const std::vector<OutputGeometry>& outputs) {
     std::vector<bool> taken(outputs.size(), false);

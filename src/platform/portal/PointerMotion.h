@@ -17,6 +17,7 @@
 #include "StreamLayout.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace huetap {
@@ -26,6 +27,10 @@ enum class MotionRule {
     LogicalPoints,  // KDE 5.27.8 and newer
     FromLastStream, // KDE before 5.27.8
 };
+
+// KDE's rule from KWin's support information ("KWin version: 5.27.5"): from
+// the last stream before 5.27.8, and where the version cannot be read.
+MotionRule kdeMotionRule(const std::string& supportInformation);
 
 // What the motion needs to know of one stream.
 struct MotionStream {
