@@ -69,6 +69,8 @@ public:
     // points); the QScreens of a Wayland client unless set (tests).
     using OutputsReader = std::function<std::vector<OutputGeometry>()>;
     void setOutputs(OutputsReader outputs) { outputs_ = std::move(outputs); }
+    // The desktop's way of taking pointer motion, as known so far.
+    MotionRule motionRule() const { return rule_; }
 
 private:
     void started(PortalSession::Started s);
