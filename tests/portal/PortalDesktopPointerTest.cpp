@@ -235,5 +235,28 @@ TEST_P(PortalDesktopPointerTest, PressesNothingAfterARefusedMotion) {
     EXPECT_EQ(said, 1);
 }
 
+// The hotkey line sends the user where the desktop binds keys: GNOME's
+// Settings, KDE's System Settings.
+TEST(PortalDesktopKeysPlace, NamesTheDesktopsOwnSettings) {
+    const QByteArray before = qgetenv("XDG_CURRENT_DESKTOP");
+    const struct Row {
+        const char* desktop;
+        const char* place;
+    } rows[] = {{"GNOME", "in Settings, Keyboard"},
+                {"ubuntu:GNOME", "in Settings, Keyboard"},
+                {"KDE", "in System Settings"},
+                {"", "in the desktop's settings"}};
+    for (const Row& row : rows) {
+        qputenv("XDG_CURRENT_DESKTOP", row.desktop);
+        SessionRecord record;
+        PortalDesktop([] { return QDBusConnection::sessionBus(); }, {}).fillCapabilities(record);
+        EXPECT_EQ(record.keysPlace, row.place) << row.desktop;
+    }
+    if (before.isNull())
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    else
+        qputenv("XDG_CURRENT_DESKTOP", before);
+}
+
 } // namespace
 } // namespace huetap::test

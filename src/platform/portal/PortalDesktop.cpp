@@ -48,6 +48,17 @@ std::string shortcutSettings() {
     return "the desktop's keyboard shortcut settings";
 }
 
+// Where the user binds keys by hand, in the words of the desktop's own
+// settings (the README shows the way there).
+std::string keysPlace() {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (desktop && std::strstr(desktop, "KDE"))
+        return "in System Settings";
+    if (desktop && std::strstr(desktop, "GNOME"))
+        return "in Settings, Keyboard";
+    return "in the desktop's settings";
+}
+
 // The program's screens where it is a Wayland client: their geometry is
 // the compositor's logical layout. Elsewhere (X11 through Xwayland) none.
 std::vector<OutputGeometry> programScreens() {
@@ -135,6 +146,7 @@ void PortalDesktop::fillCapabilities(SessionRecord& record) const {
     record.grabsKeys = false;
     record.keysHelp = "on GNOME under Settings, Keyboard, Custom Shortcuts, on KDE under System "
                       "Settings, Shortcuts; the README shows the lines.";
+    record.keysPlace = keysPlace();
 }
 
 void PortalDesktop::setStatusHandler(StatusHandler handler) {
@@ -245,7 +257,8 @@ void PortalDesktop::pictureWaitEnded() {
 void PortalDesktop::streamBroke(const std::string& why) {
     brokenFrames_ = std::move(frames_);
     QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::dropFrames));
-    session().end("The screen frames stopped (" + why + ").");
+    session().end("Huetap can no longer see the screen: " + why +
+                  ", so the run was stopped and nothing more is clicked.");
 }
 
 void PortalDesktop::askKwinVersion() {
