@@ -222,7 +222,7 @@ QVariantMap FakePortal::startResults() const {
     QList<StreamEntry> entries;
     for (const Stream& s : streams) {
         QVariantMap props{{QStringLiteral("size"), QVariant::fromValue(Pair{s.width, s.height})}};
-        if (placing == Placing::Gnome)
+        if (placing == Placing::Gnome || placing == Placing::Kde66)
             props.insert(QStringLiteral("position"), QVariant::fromValue(Pair{s.x, s.y}));
         entries.append({s.node, props});
     }

@@ -84,10 +84,11 @@ public:
     // The desktop behind the portal, for the pointer: the fake puts it where
     // that desktop would (global logical points) and refuses an absolute
     // motion as xdg-desktop-portal 1.16 does, outside the size announced for
-    // every stream ("Invalid position"). KDE announces no position and
-    // takes logical points from the named stream's output, before 5.27.8
-    // from the last stream's.
-    enum class Placing { Gnome, Kde, Kde5275 };
+    // every stream ("Invalid position"). KDE takes logical points from the
+    // named stream's output, before 5.27.8 from the last stream's; before
+    // 6.6 it announces no position, and the pixels as the size; from 6.6 on
+    // the logical position and size (Kde66).
+    enum class Placing { Gnome, Kde, Kde5275, Kde66 };
     Placing placing = Placing::Gnome;
     double pointerX = -1, pointerY = -1;
     struct Pressed {

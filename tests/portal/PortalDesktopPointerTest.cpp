@@ -106,12 +106,14 @@ protected:
         ASSERT_TRUE(waitFor([&] { return frames != nullptr; }));
         for (size_t i = 0; i < c.streams.size(); ++i) {
             const FakePortal::Stream& s = c.streams[i];
-            const double scale = c.placing == FakePortal::Placing::Gnome ? s.scale : 1;
+            const bool logicalSize =
+                c.placing == FakePortal::Placing::Gnome || c.placing == FakePortal::Placing::Kde66;
+            const double scale = logicalSize ? s.scale : 1;
             frames->show(i, static_cast<int32_t>(s.width * scale),
                          static_cast<int32_t>(s.height * scale));
         }
         // KWin's answer, when one comes, is in before the first click.
-        if (c.kwinVersion.startsWith(QLatin1String("6"))) {
+        if (c.kwinVersion.startsWith(QLatin1String("6")) || c.kwinVersion == "5.27.8") {
             ASSERT_TRUE(
                 waitFor([&] { return desktop->motionRule() == MotionRule::LogicalPoints; }));
         }
@@ -155,64 +157,74 @@ using Placing = FakePortal::Placing;
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, PortalDesktopPointerTest,
-    ::testing::Values(PointerCase{"gnome_one_monitor",
-                                  Placing::Gnome,
-                                  {},
-                                  {{42, 0, 0, 1920, 1080}},
-                                  {},
-                                  {{{300, 200}, {300, 200}}, {{1919, 1079}, {1919, 1079}}},
-                                  false},
-                      // The second monitor's stream first, as GNOME gives them.
-                      PointerCase{"gnome_two_monitors",
-                                  Placing::Gnome,
-                                  {},
-                                  {{50, 1920, 0, 1280, 720}, {51, 0, 0, 1920, 1080}},
-                                  {},
-                                  {{{2220, 200}, {2220, 200}}, {{300, 200}, {300, 200}}},
-                                  false},
-                      // Logical layout at 200 %: the portal announces 1280x720 and lets
-                      // through only the first quarter of the 2560x1440 pixels.
-                      PointerCase{"gnome_logical_scale_two",
-                                  Placing::Gnome,
-                                  {},
-                                  {{42, 0, 0, 1280, 720, 2}},
-                                  {},
-                                  {{{300, 200}, {300, 200}},
-                                   {{900, 500}, {900, 500}},
-                                   {{1279, 719}, {1279, 719}}},
-                                  true},
-                      // KDE announces the pixels and takes logical points; the screen
-                      // coordinates are the streams' pixels side by side.
-                      PointerCase{"kde_scale_two",
-                                  Placing::Kde,
-                                  QStringLiteral("5.27.8"),
-                                  {{3, 0, 0, 2560, 1440, 2}},
-                                  {{0, 0, 1280, 720, 2}},
-                                  {{{601, 401}, {300, 200}}, {{2559, 1439}, {1279, 719}}},
-                                  false},
-                      PointerCase{"kde_two_outputs",
-                                  Placing::Kde,
-                                  QStringLiteral("6.0.2"),
-                                  {{3, 0, 0, 1920, 1080}, {4, 1920, 0, 2560, 1440, 2}},
-                                  {{1920, 0, 1280, 720, 2}, {0, 0, 1920, 1080, 1}},
-                                  {{{300, 200}, {300, 200}}, {{2521, 401}, {2220, 200}}},
-                                  false},
-                      // Debian 12's KDE: every motion from the last stream's output.
-                      PointerCase{"kde_5_27_5_two_outputs",
-                                  Placing::Kde5275,
-                                  QStringLiteral("5.27.5"),
-                                  {{3, 0, 0, 1920, 1080}, {4, 1920, 0, 2560, 1440, 2}},
-                                  {{0, 0, 1920, 1080, 1}, {1920, 0, 1280, 720, 2}},
-                                  {{{300, 200}, {300, 200}}, {{2521, 401}, {2220, 200}}},
-                                  true},
-                      // No KWin to ask: the motion from the last stream serves either.
-                      PointerCase{"kde_version_unknown",
-                                  Placing::Kde,
-                                  {},
-                                  {{3, 0, 0, 1920, 1080}, {4, 1920, 0, 1920, 1080}},
-                                  {{0, 0, 1920, 1080, 1}, {1920, 0, 1920, 1080, 1}},
-                                  {{{300, 200}, {300, 200}}, {{2220, 200}, {2220, 200}}},
-                                  true}),
+    ::testing::Values(
+        PointerCase{"gnome_one_monitor",
+                    Placing::Gnome,
+                    {},
+                    {{42, 0, 0, 1920, 1080}},
+                    {},
+                    {{{300, 200}, {300, 200}}, {{1919, 1079}, {1919, 1079}}},
+                    false},
+        // The second monitor's stream first, as GNOME gives them.
+        PointerCase{"gnome_two_monitors",
+                    Placing::Gnome,
+                    {},
+                    {{50, 1920, 0, 1280, 720}, {51, 0, 0, 1920, 1080}},
+                    {},
+                    {{{2220, 200}, {2220, 200}}, {{300, 200}, {300, 200}}},
+                    false},
+        // Logical layout at 200 %: the portal announces 1280x720 and lets
+        // through only the first quarter of the 2560x1440 pixels.
+        PointerCase{
+            "gnome_logical_scale_two",
+            Placing::Gnome,
+            {},
+            {{42, 0, 0, 1280, 720, 2}},
+            {},
+            {{{300, 200}, {300, 200}}, {{900, 500}, {900, 500}}, {{1279, 719}, {1279, 719}}},
+            true},
+        // KDE announces the pixels and takes logical points; the screen
+        // coordinates are the streams' pixels side by side.
+        PointerCase{"kde_scale_two",
+                    Placing::Kde,
+                    QStringLiteral("5.27.8"),
+                    {{3, 0, 0, 2560, 1440, 2}},
+                    {{0, 0, 1280, 720, 2}},
+                    {{{601, 401}, {300, 200}}, {{2559, 1439}, {1279, 719}}},
+                    false},
+        PointerCase{"kde_two_outputs",
+                    Placing::Kde,
+                    QStringLiteral("6.0.2"),
+                    {{3, 0, 0, 1920, 1080}, {4, 1920, 0, 2560, 1440, 2}},
+                    {{1920, 0, 1280, 720, 2}, {0, 0, 1920, 1080, 1}},
+                    {{{300, 200}, {300, 200}}, {{2521, 401}, {2220, 200}}},
+                    false},
+        // Debian 12's KDE: every motion from the last stream's output.
+        PointerCase{"kde_5_27_5_two_outputs",
+                    Placing::Kde5275,
+                    QStringLiteral("5.27.5"),
+                    {{3, 0, 0, 1920, 1080}, {4, 1920, 0, 2560, 1440, 2}},
+                    {{0, 0, 1920, 1080, 1}, {1920, 0, 1280, 720, 2}},
+                    {{{300, 200}, {300, 200}}, {{2521, 401}, {2220, 200}}},
+                    true},
+        // From 6.6 KDE announces the logical geometry, and still takes
+        // logical points (GNOME would take the pixels).
+        PointerCase{
+            "kde_6_6_logical_geometry",
+            Placing::Kde66,
+            QStringLiteral("6.6.0"),
+            {{3, 0, 0, 1920, 1080}, {4, 1920, 0, 1280, 720, 2}},
+            {},
+            {{{300, 200}, {300, 200}}, {{2220, 200}, {2220, 200}}, {{3199, 719}, {3199, 719}}},
+            false},
+        // No KWin to ask: the motion from the last stream serves either.
+        PointerCase{"kde_version_unknown",
+                    Placing::Kde,
+                    {},
+                    {{3, 0, 0, 1920, 1080}, {4, 1920, 0, 1920, 1080}},
+                    {{0, 0, 1920, 1080, 1}, {1920, 0, 1920, 1080, 1}},
+                    {{{300, 200}, {300, 200}}, {{2220, 200}, {2220, 200}}},
+                    true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A desktop that refuses every absolute motion: no press follows any, the

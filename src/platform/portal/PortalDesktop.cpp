@@ -210,15 +210,14 @@ void PortalDesktop::started(PortalSession::Started s) {
     layout_ = StreamLayout(s.streams);
     given_ = s.streams;
     refusalSaid_ = false;
-    // KDE gives its streams no position; before 5.27.8 it moves the pointer
-    // from the last stream's output whatever the call names, and its
-    // version says which.
-    const bool kde =
-        !given_.empty() && std::none_of(given_.begin(), given_.end(),
+    // KDE takes logical points (before 5.27.8 from the last stream's
+    // output, whatever the call names), GNOME stream pixels; KWin's answer
+    // says which and what version. Until it comes: KDE before 6.6 gives its
+    // streams no position, GNOME always does.
+    const bool positioned = std::any_of(given_.begin(), given_.end(),
                                         [](const PortalStream& g) { return g.hasPosition; });
-    rule_ = kde ? MotionRule::FromLastStream : MotionRule::StreamPixels;
-    if (kde)
-        askKwinVersion();
+    rule_ = positioned || given_.empty() ? MotionRule::StreamPixels : MotionRule::FromLastStream;
+    askKwinVersion();
     waitedForImages_ = false;
     std::vector<uint32_t> nodes;
     for (const PortalStream& stream : s.streams)
@@ -262,34 +261,41 @@ void PortalDesktop::streamBroke(const std::string& why) {
 }
 
 void PortalDesktop::askKwinVersion() {
-    const QDBusMessage call = QDBusMessage::createMethodCall(
+    QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.kde.KWin"), QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
         QStringLiteral("supportInformation"));
+    call.setAutoStartService(false); // only a KWin that runs the desktop answers
     auto* watcher = new QDBusPendingCallWatcher(bus_().asyncCall(call, 5000), &context_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
                      guarded(this, &PortalDesktop::kwinAnswered));
 }
 
-// No answer keeps the motion from the last stream: right on every version.
+// Without an answer KDE's motion goes from the last stream: right on every
+// version.
 void PortalDesktop::kwinAnswered(QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
     const QDBusPendingReply<QString> reply = *watcher;
-    if (!reply.isError() && rule_ != MotionRule::StreamPixels)
+    if (!reply.isError() && !given_.empty())
         rule_ = kdeMotionRule(reply.value().toStdString());
 }
 
-// The desktop's own sizes (placed on the program's screens on KDE; until
-// they match, a stream's logical size is its pixels').
+// The desktop's own sizes. A stream with a position has the logical
+// geometry the portal gave; the others (KDE before 6.6) that of the
+// program's screen of their pixels, or until one matches their pixels'.
 std::vector<MotionStream> PortalDesktop::motionStreams() const {
     std::vector<MotionStream> streams;
+    bool placed = true;
     for (size_t i = 0; i < layout_.count(); ++i) {
         const PortalStream& g = given_.at(i);
         const ScreenPoint at = layout_.toScreen({i, 0, 0});
+        const bool logical = g.hasPosition && g.width > 0 && g.height > 0;
+        placed = placed && logical;
         streams.push_back({layout_.node(i), g.width, g.height, layout_.pixelWidth(i),
-                           layout_.pixelHeight(i), at.x, at.y, layout_.pixelWidth(i),
-                           layout_.pixelHeight(i)});
+                           layout_.pixelHeight(i), at.x, at.y,
+                           logical ? g.width : layout_.pixelWidth(i),
+                           logical ? g.height : layout_.pixelHeight(i)});
     }
-    if (rule_ != MotionRule::StreamPixels && outputs_)
+    if (!placed && rule_ != MotionRule::StreamPixels && outputs_)
         placeOutputs(streams, outputs_());
     return streams;
 }
