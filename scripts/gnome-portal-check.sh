@@ -87,6 +87,10 @@ cleanup() {
         wait "${pids[i]}" 2>/dev/null || true
     done
     [ "${rc:-1}" = 0 ] || tail -n 20 "$work"/*.log
+    # The document portal, started with the portal, keeps its file system
+    # mounted in the runtime folder until the session ends: without letting
+    # go of it first the folder cannot be removed (seen under load).
+    command -v fusermount3 >/dev/null && fusermount3 -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
