@@ -1,7 +1,7 @@
 #include "PointerMotion.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
 
 namespace huetap {
@@ -59,10 +59,8 @@ double within(double v, double size) {
 }
 
 bool samePixels(const MotionStream& s, const OutputGeometry& o) {
-    const auto pixels = [&](int32_t logical) {
-        return static_cast<int32_t>(logical * o.scale + 0.5);
-    };
-    return pixels(o.width) == s.pixelWidth && pixels(o.height) == s.pixelHeight;
+    return std::abs(o.width * o.scale - s.pixelWidth) < 0.5 &&
+           std::abs(o.height * o.scale - s.pixelHeight) < 0.5;
 }
 
 // Fractional scales: the pixels' aspect, within a pixel's rounding.
@@ -77,11 +75,23 @@ bool sameShape(const MotionStream& s, const OutputGeometry& o) {
 MotionRule kdeMotionRule(const std::string& supportInformation) {
     const std::string label = "KWin version: ";
     const size_t at = supportInformation.find(label);
-    int major = 0, minor = 0, patch = 0;
-    if (at == std::string::npos || std::sscanf(supportInformation.c_str() + at + label.size(),
-                                               "%d.%d.%d", &major, &minor, &patch) < 2)
+    if (at == std::string::npos)
         return MotionRule::FromLastStream;
-    const bool fixed = major > 5 || (major == 5 && (minor > 27 || (minor == 27 && patch >= 8)));
+    // major.minor[.patch]; strtol saturates on absurd numbers
+    const char* p = supportInformation.c_str() + at + label.size();
+    long part[3] = {0, 0, 0};
+    int parts = 0;
+    while (parts < 3 && *p >= '0' && *p <= '9') {
+        char* end = nullptr;
+        part[parts++] = std::strtol(p, &end, 10);
+        if (*end != '.')
+            break;
+        p = end + 1;
+    }
+    if (parts < 2)
+        return MotionRule::FromLastStream;
+    const bool fixed =
+        part[0] > 5 || (part[0] == 5 && (part[1] > 27 || (part[1] == 27 && part[2] >= 8)));
     return fixed ? MotionRule::LogicalPoints : MotionRule::FromLastStream;
 }
 
