@@ -20,8 +20,10 @@
 # scripts/test.d/45-gnome-portal.sh runs it after the main suite.
 # Environment: GNOME_PORTAL_MONITORS (mutter's virtual monitors, default
 # "1920x1080"), GNOME_PORTAL_OUTPUT (the client's output, default 0) and
-# GNOME_PORTAL_AT (the square's screen point, default "300 200"),
-# GNOME_PORTAL_SCALE (the first monitor's scale in the logical layout mode).
+# GNOME_PORTAL_AT (the square's screen point, default SQUARE),
+# GNOME_PORTAL_SCALE (the first monitor's scale in the logical layout mode),
+# GNOME_PORTAL_SQUARE (the first square's point on the client's surface,
+# default "300 200"; GNOME_PORTAL_AT moves with it).
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 stage=${GNOME_PORTAL_STAGE:-outer}
@@ -50,6 +52,7 @@ outer)
             GNOME_PORTAL_MONITORS="${GNOME_PORTAL_MONITORS:-}" \
             GNOME_PORTAL_OUTPUT="${GNOME_PORTAL_OUTPUT:-}" GNOME_PORTAL_AT="${GNOME_PORTAL_AT:-}" \
             GNOME_PORTAL_SCALE="${GNOME_PORTAL_SCALE:-}" GNOME_PORTAL_RUN="${GNOME_PORTAL_RUN:-}" \
+            GNOME_PORTAL_SQUARE="${GNOME_PORTAL_SQUARE:-}" \
             GNOME_PORTAL_END="${GNOME_PORTAL_END:-}" GNOME_PORTAL_CHANGES="${GNOME_PORTAL_CHANGES:-}" \
             "$work/check.sh"
     fi
@@ -114,11 +117,12 @@ if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
     /usr/bin/python3 "$work/scale_monitor.py" "$GNOME_PORTAL_SCALE"
 fi
 
-# The client: one colour, a square of another at 300,200 of its output (its
+# The client: one colour, a square of another at SQUARE of its output (its
 # first pixel); for the program a second one further on, away from where
 # mutter puts the window when it finds no free place (the top-left corner).
-at=(${GNOME_PORTAL_AT:-300 200})
-squares=(--square 300 200 40 30 B45F2A)
+square=(${GNOME_PORTAL_SQUARE:-300 200})
+at=(${GNOME_PORTAL_AT:-${square[*]}})
+squares=(--square "${square[@]}" 40 30 B45F2A)
 [ "${GNOME_PORTAL_RUN:-program}" = smoke ] || squares+=(--square 900 500 40 30 B45F2A)
 "$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 "${squares[@]}" \
     >"$work/client.log" 2>&1 &
@@ -162,14 +166,14 @@ ended_by_exit() { # PID
 # platform), its controls reachable through AT-SPI. Screen points from the
 # client's output's place: the fill, and inside the second square.
 program() {
-    local x=$((at[0] - 300)) y=$((at[1] - 200)) end=() huetap
+    local x=$((at[0] - square[0])) y=$((at[1] - square[1])) end=() huetap
     [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
     [ -z "${GNOME_PORTAL_CHANGES:-}" ] || end+=(--changes "$client")
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
     huetap=$!
     pids+=($huetap)
     /usr/bin/python3 "$work/program_run.py" "$work/client.log" $((x + 700)) $((y + 100)) \
-        $((x + 920)) $((y + 510)) 300 200 --at "${at[@]}" "${end[@]}" >"$work/run.log" 2>&1 ||
+        $((x + 920)) $((y + 510)) "${square[@]}" --at "${at[@]}" "${end[@]}" >"$work/run.log" 2>&1 ||
         rc=1
     cat "$work/run.log"
     [ $rc != 0 ] || ended_by_exit $huetap || rc=1

@@ -33,8 +33,19 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(HUETAP_APP_ID));
     // Started again: the running one comes to the front instead of a second
     // window and tray icon that could have neither the hotkeys nor the bus.
+    // On Wayland the desktop decides whether that window comes forward:
+    // without the launcher's activation token GNOME keeps it behind.
     if (huetap::raiseRunningInstance()) {
-        std::fprintf(stderr, "huetap: already running; its window was brought to the front\n");
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            std::fprintf(stderr,
+                         "huetap: already running; its window was asked to come to the "
+                         "front%s, which the desktop may refuse: look for it in the "
+                         "desktop's window list\n",
+                         qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN")
+                             ? ""
+                             : " with the launcher's activation token");
+        else
+            std::fprintf(stderr, "huetap: already running; its window was brought to the front\n");
         return 0;
     }
     // Ends before the application, after the window: releases the hotkeys and

@@ -9,7 +9,7 @@
 # change), and a second run is ended by the desktop and START asks again;
 # with the client on the second of two
 # (streams placed by their position); on a monitor scaled 200 % in the
-# logical layout. About two and a half minutes on a fresh machine (most of
+# logical layout, the square where only a relative motion reaches. About two and a half minutes on a fresh machine (most of
 # it the packages), 70 s after.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -18,5 +18,7 @@ cd "$(dirname "$0")/../.."
 GNOME_PORTAL_END=1 GNOME_PORTAL_CHANGES=1 bash scripts/gnome-portal-check.sh
 GNOME_PORTAL_MONITORS="1920x1080 1280x720" GNOME_PORTAL_OUTPUT=1 GNOME_PORTAL_AT="2220 200" \
     bash scripts/gnome-portal-check.sh
-# 2560x1440 pixels at scale 2: 1280x720 logical pixels, the same point.
-GNOME_PORTAL_MONITORS=2560x1440 GNOME_PORTAL_SCALE=2 bash scripts/gnome-portal-check.sh
+# 2560x1440 pixels at scale 2: 1280x720 logical pixels. The square lies
+# beyond the quarter of the pixels the portal lets an absolute motion reach.
+GNOME_PORTAL_MONITORS=2560x1440 GNOME_PORTAL_SCALE=2 GNOME_PORTAL_SQUARE="1000 400" \
+    bash scripts/gnome-portal-check.sh

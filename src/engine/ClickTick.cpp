@@ -39,7 +39,10 @@ void TBaseCtrl::DoClickTimer() {
     ScreenPoint point = saved;
     if (!FindPoint(point))
         return;
-    desktop().setCursorPos(point.x, point.y);
+    // Where the desktop could not put the pointer, a click would land wherever
+    // it rests: nothing is clicked, nor counted.
+    if (!desktop().setCursorPos(point.x, point.y))
+        return;
     SendClick(point);
     if (phase_ == Phase::Idle) // stopped while the tick pumped: nothing stays down
         ReleaseHeld();

@@ -25,6 +25,8 @@ struct SessionRecord {
     // does, keysHelp says where the user binds them instead.
     bool grabsKeys = true;
     std::string keysHelp = {};
+    // Where those keys are bound, for the line under the hotkey boxes.
+    std::string keysPlace = "in the compositor";
     // Said once at start, over the main window; empty for nothing to say.
     std::string notice = {};
 };

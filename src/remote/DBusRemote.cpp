@@ -33,6 +33,7 @@ namespace {
 
 // A running instance answers at once; one that hangs is not waited for long.
 constexpr int kRaiseTimeoutMs = 5000;
+constexpr qsizetype kMaxTokenText = 256;
 
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
@@ -229,6 +230,10 @@ private:
             return setSettings(msg);
         if (m == QLatin1String("Run"))
             return run(msg);
+        if (m == QLatin1String("Raise") && msg.signature() == QLatin1String("s")) {
+            host_.raise(activationToken(msg.arguments().value(0).toString()));
+            return msg.createReply();
+        }
         if (!msg.signature().isEmpty() || !isPlain(m))
             return msg.createErrorReply(
                 QDBusError::UnknownMethod,
@@ -241,8 +246,19 @@ private:
         else if (m == QLatin1String("Stop"))
             host_.hotKeyStop();
         else
-            host_.raise();
+            host_.raise({});
         return msg.createReply();
+    }
+
+    // A token as the compositor writes them (printable ASCII, short); any
+    // other text raises the window without one.
+    static QString activationToken(const QString& text) {
+        if (text.size() > kMaxTokenText)
+            return {};
+        for (const QChar c : text)
+            if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+                return {};
+        return text;
     }
 
     static bool isPlain(const QString& m) {
@@ -414,9 +430,14 @@ bool raiseRunningInstance() {
     {
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
         if (bus.isConnected() && bus.interface()->isServiceRegistered(remoteServiceName())) {
-            const QDBusMessage call =
+            // The launcher's activation token lets a Wayland desktop bring
+            // the running window forward (it was this start's to use).
+            QDBusMessage call =
                 QDBusMessage::createMethodCall(remoteServiceName(), remoteObjectPath(),
                                                remoteServiceName(), QStringLiteral("Raise"));
+            const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+            if (!token.isEmpty())
+                call << token;
             QDBusPendingCallWatcher watcher(bus.asyncCall(call, kRaiseTimeoutMs));
             QEventLoop loop;
             QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop,

@@ -42,10 +42,12 @@ class IScriptHost {
 public:
     virtual ~IScriptHost() = default;
 
-    // What the start and stop hotkeys do; the window to the front.
+    // What the start and stop hotkeys do; the window to the front, with the
+    // Wayland activation token of the program started again where it had
+    // one (without, a Wayland desktop may keep the window behind).
     virtual void hotKeyStart() = 0;
     virtual void hotKeyStop() = 0;
-    virtual void raise() = 0;
+    virtual void raise(const QString& activationToken) = 0;
     // The bus name scripts reach the program by (empty: none), for the words
     // that say how a run can be stopped.
     virtual void setBusName(const QString& name) = 0;

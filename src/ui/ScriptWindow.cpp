@@ -220,7 +220,11 @@ void TScriptWindow::hotKeyStop() {
         form_->HotKeyStop();
 }
 
-void TScriptWindow::raise() {
+// Qt's Wayland window asks the compositor to activate it with the token in
+// XDG_ACTIVATION_TOKEN, once.
+void TScriptWindow::raise(const QString& activationToken) {
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     if (form_)
         form_->BringToFront();
 }

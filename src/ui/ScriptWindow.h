@@ -17,7 +17,7 @@ public:
 
     void hotKeyStart() override;
     void hotKeyStop() override;
-    void raise() override;
+    void raise(const QString& activationToken) override;
     void setBusName(const QString& name) override;
     PanelSettings settings() const override;
     QString applySettings(const PanelSettings& changes) override;

@@ -63,9 +63,13 @@ void SessionStatus::say(const std::string& text) {
                                QMessageBox::Ok, &form_);
         box_->setAttribute(Qt::WA_DeleteOnClose);
         box_->setObjectName(QStringLiteral("sessionStatus"));
+        // Not modal: GNOME Shell fixes a modal dialog over the top of its
+        // window, where this note would hide the window while the desktop's
+        // own dialog is up; a note of its own can be moved aside.
+        box_->setWindowModality(Qt::NonModal);
     }
     box_->setText(QString::fromStdString(text));
-    box_->open();
+    box_->show();
 }
 
 } // namespace huetap

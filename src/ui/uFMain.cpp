@@ -381,13 +381,14 @@ void TMForm::ShowTakenHotKeys(uint32_t startVK, uint32_t stopVK) {
 // Where no program may grab keys, the boxes alone would promise keys that do
 // nothing: the line says where they are bound instead.
 void TMForm::ShowKeysBoundInCompositor() {
-    lblHotKeyTaken->setText(QStringLiteral("Bind the keys in the compositor"));
+    const QString place = QString::fromStdString(session().keysPlace);
+    lblHotKeyTaken->setText(QStringLiteral("Bind the keys ") + place);
     lblHotKeyTaken->setToolTip(
-        QStringLiteral("Bind Ctrl+F%1 and Ctrl+F%2 in the compositor to Start and Stop of "
-                       "%3 on the session bus; %4")
+        QStringLiteral("Bind Ctrl+F%1 and Ctrl+F%2 %3 to Start and Stop of "
+                       "%4 on the session bus; %5")
             .arg(HotKeyStartVK - kKeyF1 + 1)
             .arg(HotKeyStopVK - kKeyF1 + 1)
-            .arg(QStringLiteral(HUETAP_APP_ID), QString::fromStdString(session().keysHelp)));
+            .arg(place, QStringLiteral(HUETAP_APP_ID), QString::fromStdString(session().keysHelp)));
     lblHotKeyTaken->setVisible(true);
 }
 

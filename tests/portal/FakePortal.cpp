@@ -132,6 +132,8 @@ QString memberOf(const QDBusMessage& m) {
         return QStringLiteral("GlobalShortcuts.") + m.member();
     if (m.interface() == QLatin1String("org.kde.kglobalaccel.Component"))
         return QStringLiteral("kglobalaccel.") + m.member();
+    if (m.interface() == QLatin1String("org.kde.KWin"))
+        return QStringLiteral("KWin.") + m.member();
     return m.member();
 }
 
@@ -183,6 +185,10 @@ FakePortal::~FakePortal() {
         bus_.unregisterObject(QStringLiteral("/component"), QDBusConnection::UnregisterTree);
         bus_.unregisterService(QStringLiteral("org.kde.kglobalaccel"));
     }
+    if (!kwinVersion_.isEmpty()) {
+        bus_.unregisterObject(QStringLiteral("/KWin"));
+        bus_.unregisterService(QStringLiteral("org.kde.KWin"));
+    }
     QDBusConnection::disconnectFromBus(QLatin1String(kConnection));
 }
 
@@ -214,10 +220,12 @@ void FakePortal::respond(const QString& requestPath, uint32_t response,
 
 QVariantMap FakePortal::startResults() const {
     QList<StreamEntry> entries;
-    for (const Stream& s : streams)
-        entries.append({s.node,
-                        {{QStringLiteral("position"), QVariant::fromValue(Pair{s.x, s.y})},
-                         {QStringLiteral("size"), QVariant::fromValue(Pair{s.width, s.height})}}});
+    for (const Stream& s : streams) {
+        QVariantMap props{{QStringLiteral("size"), QVariant::fromValue(Pair{s.width, s.height})}};
+        if (placing == Placing::Gnome || placing == Placing::Kde66)
+            props.insert(QStringLiteral("position"), QVariant::fromValue(Pair{s.x, s.y}));
+        entries.append({s.node, props});
+    }
     QVariantMap results{{QStringLiteral("devices"), devicesGranted},
                         {QStringLiteral("streams"), QVariant::fromValue(entries)}};
     if (!restoreTokenGiven.isEmpty())
@@ -251,6 +259,46 @@ void FakePortal::actAsKde(std::map<QString, QList<int>> activeKeys,
     kde_ =
         bus_.registerVirtualObject(QStringLiteral("/component"), this, QDBusConnection::SubPath) &&
         bus_.registerService(QStringLiteral("org.kde.kglobalaccel"));
+}
+
+void FakePortal::actAsKwin(const QString& version) {
+    kwinVersion_ = version;
+    bus_.registerVirtualObject(QStringLiteral("/KWin"), this);
+    bus_.registerService(QStringLiteral("org.kde.KWin"));
+}
+
+// As xdg-desktop-portal 1.16, then mutter or KWin.
+QDBusMessage FakePortal::pointerEvent(const QString& member, const QDBusMessage& m) {
+    const QVariantList args = m.arguments();
+    if (member == QLatin1String("NotifyPointerButton")) {
+        if (args.value(3).toUInt() == 1)
+            pressed.push_back({pointerX, pointerY});
+        return m.createReply();
+    }
+    if (member == QLatin1String("NotifyPointerMotion")) {
+        pointerX += args.value(2).toDouble();
+        pointerY += args.value(3).toDouble();
+        return m.createReply();
+    }
+    const uint32_t node = args.value(2).toUInt();
+    const double x = args.value(3).toDouble(), y = args.value(4).toDouble();
+    const Stream* named = nullptr;
+    bool inside = false;
+    for (const Stream& s : streams) {
+        inside |= x >= 0 && x < s.width && y >= 0 && y < s.height;
+        if (s.node == node)
+            named = &s;
+    }
+    if (!inside || !named || streams.empty()) {
+        ++refusedMotions;
+        return m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                  QStringLiteral("Invalid position"));
+    }
+    const Stream& from = placing == Placing::Kde5275 ? streams.back() : *named;
+    const double divisor = placing == Placing::Gnome ? from.scale : 1;
+    pointerX = from.x + x / divisor;
+    pointerY = from.y + y / divisor;
+    return m.createReply();
 }
 
 QDBusMessage FakePortal::accelInfos(const QDBusMessage& m) const {
@@ -332,6 +380,12 @@ bool FakePortal::handleMessage(const QDBusMessage& m, const QDBusConnection& con
     calls.push_back({m.path(), member, options, m.arguments()});
     if (silent.contains(member))
         return true;
+    if (member == QLatin1String("KWin.supportInformation")) {
+        connection.send(
+            m.createReply(QStringLiteral("KWin Support Information:\n\nKWin version: ") +
+                          kwinVersion_ + QStringLiteral("\n")));
+        return true;
+    }
     if (member == QLatin1String("kglobalaccel.allShortcutInfos")) {
         connection.send(accelInfos(m));
         return true;
@@ -371,10 +425,11 @@ bool FakePortal::handleMessage(const QDBusMessage& m, const QDBusConnection& con
         return true;
     }
     if (member.startsWith(QLatin1String("Notify"))) {
+        const QDBusMessage reply = pointerEvent(member, m);
         if (holdNotify)
-            heldNotify_.push_back(m.createReply());
+            heldNotify_.push_back(reply);
         else
-            connection.send(m.createReply());
+            connection.send(reply);
         return true;
     }
     const QString request = requestPathOf(m, options);

@@ -70,12 +70,34 @@ public:
     // closed at once.
     bool silentPipeWire = false;
     QString restoreTokenGiven;
-    // The streams Start gives: node, position, size.
+    // The streams Start gives: node, position, size; and the scale of the
+    // output, by which its pixels are finer than the position's points
+    // (GNOME's logical layout: pixels = size x scale; KDE: size is the
+    // pixels, the output's logical size = size / scale).
     struct Stream {
         uint32_t node;
         int32_t x, y, width, height;
+        double scale = 1;
     };
     std::vector<Stream> streams = {{42, 0, 0, 1920, 1080}};
+
+    // The desktop behind the portal, for the pointer: the fake puts it where
+    // that desktop would (global logical points) and refuses an absolute
+    // motion as xdg-desktop-portal 1.16 does, outside the size announced for
+    // every stream ("Invalid position"). KDE takes logical points from the
+    // named stream's output, before 5.27.8 from the last stream's; before
+    // 6.6 it announces no position, and the pixels as the size; from 6.6 on
+    // the logical position and size (Kde66).
+    enum class Placing { Gnome, Kde, Kde5275, Kde66 };
+    Placing placing = Placing::Gnome;
+    double pointerX = -1, pointerY = -1;
+    struct Pressed {
+        double x, y;
+    };
+    std::vector<Pressed> pressed; // where a button went down
+    int refusedMotions = 0;
+    // Also answers as KWin's supportInformation with this version.
+    void actAsKwin(const QString& version);
 
     // What the last BindShortcuts (or CreateSession that bound) asked for.
     struct Asked {
@@ -112,6 +134,7 @@ private:
     void answerShortcuts(const QString& member, const QDBusMessage& m, const QString& request);
     QDBusMessage accelInfos(const QDBusMessage& m) const;
     QVariant givenShortcuts(const QVariant& shortcuts);
+    QDBusMessage pointerEvent(const QString& member, const QDBusMessage& m);
 
     QDBusConnection bus_;
     bool published_ = false;
@@ -119,6 +142,7 @@ private:
     QString shortcutsSession_;
     std::map<QString, QList<int>> activeKeys_;
     bool kde_ = false;
+    QString kwinVersion_;
     QString componentPrefix_;
     QString heldRequest_;
     std::vector<QDBusMessage> heldNotify_;

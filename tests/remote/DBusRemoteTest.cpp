@@ -70,6 +70,34 @@ TEST_F(RemoteTest, ASecondStartRaisesTheRunningInstance) {
     EXPECT_TRUE(form->isVisible());
 }
 
+// Raise with the activation token of the program started again: the window
+// comes forward through Qt, which activates a Wayland window with the token
+// in XDG_ACTIVATION_TOKEN; a text that is no token is not handed on.
+TEST_F(RemoteTest, RaiseHandsTheActivationTokenToTheWindow) {
+    publish();
+    form->hide();
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    ASSERT_EQ(
+        caller.answer("Raise", {QStringLiteral("gnome-shell/Huetap/2345-1-host_TIME42")}).type(),
+        QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "gnome-shell/Huetap/2345-1-host_TIME42");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    form->hide();
+    for (const QString& bad :
+         {QStringLiteral("two words"), QStringLiteral("line\n"), QString(300, QLatin1Char('t'))}) {
+        EXPECT_EQ(caller.answer("Raise", {bad}).type(), QDBusMessage::ReplyMessage);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) << bad.toStdString();
+    }
+    // A second start launched with a token passes it on.
+    qputenv("XDG_ACTIVATION_TOKEN", "launcher-token-7");
+    form->hide();
+    EXPECT_TRUE(raiseRunningInstance());
+    EXPECT_TRUE(form->isVisible());
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
 TEST_F(RemoteTest, UnknownMethodIsAnErrorAndChangesNothing) {
     publish();
     EXPECT_FALSE(caller.call("Click"));

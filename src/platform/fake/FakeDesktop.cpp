@@ -99,6 +99,8 @@ bool FakeDesktop::cursorPos(ScreenPoint& p) {
 }
 
 bool FakeDesktop::setCursorPos(int32_t x, int32_t y) {
+    if (!movesPointer)
+        return false;
     cursor = {x, y};
     events.push_back({Event::Move, 0, cursor});
     return true;

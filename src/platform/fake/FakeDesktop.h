@@ -70,6 +70,7 @@ public:
     ScreenPoint cursor;
     bool cursorReadable = true; // false: cursorPos() fails, as on Wayland
     bool keysGrabbable = true;  // false: no hotkey registers, as on Wayland
+    bool movesPointer = true;   // false: setCursorPos() is refused, the pointer stays
     std::string keysHelp;       // where to bind keys instead, as stated
 
     // Desktop

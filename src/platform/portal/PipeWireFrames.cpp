@@ -66,7 +66,8 @@ struct PipeWireFrames::Stream {
     }
 
     // Once streaming, a stream that pauses or disconnects lost its producer
-    // (the desktop ended the screen cast): its images are gone with it.
+    // (the desktop or its user stopped the screen sharing): its images are
+    // gone with it.
     void stateChanged(pw_stream_state state, const char* error) {
         if (state == PW_STREAM_STATE_STREAMING) {
             streamed = true;
@@ -75,7 +76,7 @@ struct PipeWireFrames::Stream {
         if (state == PW_STREAM_STATE_ERROR)
             owner->broken_ = std::string("a screen-cast stream failed: ") + (error ? error : "");
         else if (streamed)
-            owner->broken_ = "the desktop stopped a screen cast";
+            owner->broken_ = "the screen sharing was stopped";
         streamed = false;
     }
 };

@@ -4,6 +4,10 @@
 #include "PortalOpen.h"
 #include "engine/Guarded.h"
 
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,11 +48,41 @@ std::string shortcutSettings() {
     return "the desktop's keyboard shortcut settings";
 }
 
+// Where the user binds keys by hand, in the words of the desktop's own
+// settings (the README shows the way there).
+std::string keysPlace() {
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (desktop && std::strstr(desktop, "KDE"))
+        return "in System Settings";
+    if (desktop && std::strstr(desktop, "GNOME"))
+        return "in Settings, Keyboard";
+    return "in the desktop's settings";
+}
+
+// The program's screens where it is a Wayland client: their geometry is
+// the compositor's logical layout. Elsewhere (X11 through Xwayland) none.
+std::vector<OutputGeometry> programScreens() {
+    std::vector<OutputGeometry> screens;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+        QGuiApplication::platformName() != QLatin1String("wayland"))
+        return screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        screens.push_back({g.x(), g.y(), g.width(), g.height(), screen->devicePixelRatio()});
+    }
+    return screens;
+}
+
+bool isPress(uint32_t flags) {
+    return flags == kMouseLeftDown || flags == kMouseRightDown || flags == kMouseMiddleDown;
+}
+
 } // namespace
 
 PortalDesktop::PortalDesktop(std::function<QDBusConnection()> bus, PortalFeatures features,
                              FramesOpener frames)
-    : bus_(std::move(bus)), features_(features), openFrames_(std::move(frames)) {
+    : bus_(std::move(bus)), features_(features), openFrames_(std::move(frames)),
+      outputs_(programScreens) {
     if (!openFrames_)
         openFrames_ = [](int fd, const std::vector<uint32_t>& nodes,
                          std::string& error) -> std::unique_ptr<FrameSource> {
@@ -81,6 +115,7 @@ PortalSession& PortalDesktop::session() {
         if (onStatus_)
             onStatus_(status);
     });
+    session_->setRefusedHandler([this](const std::string& why) { placeRefused(why); });
     return *session_;
 }
 
@@ -111,6 +146,7 @@ void PortalDesktop::fillCapabilities(SessionRecord& record) const {
     record.grabsKeys = false;
     record.keysHelp = "on GNOME under Settings, Keyboard, Custom Shortcuts, on KDE under System "
                       "Settings, Shortcuts; the README shows the lines.";
+    record.keysPlace = keysPlace();
 }
 
 void PortalDesktop::setStatusHandler(StatusHandler handler) {
@@ -172,6 +208,16 @@ HotKeysStatus PortalDesktop::hotKeysStatus() const {
 
 void PortalDesktop::started(PortalSession::Started s) {
     layout_ = StreamLayout(s.streams);
+    given_ = s.streams;
+    refusalSaid_ = false;
+    // KDE takes logical points (before 5.27.8 from the last stream's
+    // output, whatever the call names), GNOME stream pixels; KWin's answer
+    // says which and what version. Until it comes: KDE before 6.6 gives its
+    // streams no position, GNOME always does.
+    const bool positioned = std::any_of(given_.begin(), given_.end(),
+                                        [](const PortalStream& g) { return g.hasPosition; });
+    rule_ = positioned || given_.empty() ? MotionRule::StreamPixels : MotionRule::FromLastStream;
+    askKwinVersion();
     waitedForImages_ = false;
     std::vector<uint32_t> nodes;
     for (const PortalStream& stream : s.streams)
@@ -210,7 +256,64 @@ void PortalDesktop::pictureWaitEnded() {
 void PortalDesktop::streamBroke(const std::string& why) {
     brokenFrames_ = std::move(frames_);
     QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::dropFrames));
-    session().end("The screen frames stopped (" + why + ").");
+    session().end("Huetap can no longer see the screen: " + why +
+                  ", so the run was stopped and nothing more is clicked.");
+}
+
+void PortalDesktop::askKwinVersion() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.KWin"), QStringLiteral("/KWin"), QStringLiteral("org.kde.KWin"),
+        QStringLiteral("supportInformation"));
+    call.setAutoStartService(false); // only a KWin that runs the desktop answers
+    auto* watcher = new QDBusPendingCallWatcher(bus_().asyncCall(call, 5000), &context_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
+                     guarded(this, &PortalDesktop::kwinAnswered));
+}
+
+// Without an answer KDE's motion goes from the last stream: right on every
+// version.
+void PortalDesktop::kwinAnswered(QDBusPendingCallWatcher* watcher) {
+    watcher->deleteLater();
+    const QDBusPendingReply<QString> reply = *watcher;
+    if (!reply.isError() && !given_.empty())
+        rule_ = kdeMotionRule(reply.value().toStdString());
+}
+
+// The desktop's own sizes. A stream with a position has the logical
+// geometry the portal gave; the others (KDE before 6.6) that of the
+// program's screen of their pixels, or until one matches their pixels'.
+std::vector<MotionStream> PortalDesktop::motionStreams() const {
+    std::vector<MotionStream> streams;
+    bool placed = true;
+    for (size_t i = 0; i < layout_.count(); ++i) {
+        const PortalStream& g = given_.at(i);
+        const ScreenPoint at = layout_.toScreen({i, 0, 0});
+        const bool logical = g.hasPosition && g.width > 0 && g.height > 0;
+        placed = placed && logical;
+        streams.push_back({layout_.node(i), g.width, g.height, layout_.pixelWidth(i),
+                           layout_.pixelHeight(i), at.x, at.y,
+                           logical ? g.width : layout_.pixelWidth(i),
+                           logical ? g.height : layout_.pixelHeight(i)});
+    }
+    if (!placed && rule_ != MotionRule::StreamPixels && outputs_)
+        placeOutputs(streams, outputs_());
+    return streams;
+}
+
+// Said once a session, after this call (which comes from inside a tick).
+void PortalDesktop::placeRefused(const std::string& why) {
+    if (refusalSaid_)
+        return;
+    refusalSaid_ = true;
+    refusal_ = "The desktop refused to move the pointer to a place Huetap was to click (" + why +
+               "), so nothing was clicked there. Huetap goes on and clicks where the desktop "
+               "lets it.";
+    QTimer::singleShot(0, &context_, guarded(this, &PortalDesktop::tellRefusal));
+}
+
+void PortalDesktop::tellRefusal() {
+    if (onStatus_ && session_ && session_->status().state == DesktopState::Ready)
+        onStatus_({DesktopState::Ready, refusal_});
 }
 
 void PortalDesktop::dropFrames() {
@@ -315,15 +418,29 @@ bool PortalDesktop::cursorPos(ScreenPoint& p) {
 bool PortalDesktop::setCursorPos(int32_t x, int32_t y) {
     if (!ready())
         return false;
+    // Off every stream (between monitors) nothing is clicked either.
     const std::optional<StreamPoint> at = layout_.toStream(x, y);
-    if (!at)
+    const std::vector<PointerMove> moves =
+        at ? movesTo(rule_, motionStreams(), *at) : std::vector<PointerMove>{};
+    refused_ = moves.empty();
+    if (refused_) {
+        if (at)
+            placeRefused("it gave no size for that screen");
         return false;
-    session().movePointer(layout_.node(at->stream), at->x, at->y);
+    }
+    for (const PointerMove& m : moves) {
+        if (m.relative)
+            session().movePointerBy(m.x, m.y);
+        else
+            session().movePointer(m.node, m.x, m.y);
+    }
     return true;
 }
 
+// No press where the pointer could not be put; a release still goes (it
+// starts no click, and a button held down must come up).
 bool PortalDesktop::mouseEvent(uint32_t flags, int32_t, int32_t) {
-    if (!ready())
+    if (!ready() || (refused_ && isPress(flags)))
         return false;
     struct Transition {
         uint32_t flag;

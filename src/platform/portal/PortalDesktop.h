@@ -10,6 +10,7 @@
 // record says so and the colour is picked on a still picture.
 
 #include "FrameSource.h"
+#include "PointerMotion.h"
 #include "PortalSession.h"
 #include "PortalShortcuts.h"
 #include "StreamLayout.h"
@@ -23,6 +24,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class QDBusPendingCallWatcher;
 
 namespace huetap {
 
@@ -62,6 +65,12 @@ public:
     void setHotKeysHandler(HotKeysHandler handler) override { onHotKeys_ = std::move(handler); }
 
     PortalSession& session();
+    // Where the program's own screens lie (KDE's motion is in their logical
+    // points); the QScreens of a Wayland client unless set (tests).
+    using OutputsReader = std::function<std::vector<OutputGeometry>()>;
+    void setOutputs(OutputsReader outputs) { outputs_ = std::move(outputs); }
+    // The desktop's way of taking pointer motion, as known so far.
+    MotionRule motionRule() const { return rule_; }
 
 private:
     void started(PortalSession::Started s);
@@ -69,6 +78,11 @@ private:
     void dropFrames();
     void sawPicture(bool seen);
     void pictureWaitEnded();
+    void askKwinVersion();
+    void kwinAnswered(QDBusPendingCallWatcher* watcher);
+    void tellRefusal();
+    std::vector<MotionStream> motionStreams() const;
+    void placeRefused(const std::string& why);
     void bindKeys();
     PortalShortcuts& shortcuts();
     bool ready();
@@ -88,6 +102,12 @@ private:
     std::unique_ptr<FrameSource> frames_;
     std::unique_ptr<FrameSource> brokenFrames_; // until the loop run that broke them ends
     StreamLayout layout_;
+    std::vector<PortalStream> given_; // Start's streams
+    MotionRule rule_ = MotionRule::StreamPixels;
+    OutputsReader outputs_;
+    bool refused_ = false;     // the last place could not be reached: no press
+    bool refusalSaid_ = false; // once a session
+    std::string refusal_;
     bool waitedForImages_ = false;
     QTimer pictureWait_;     // from the streams' start to the first say on their pictures
     bool noPicture_ = false; // said, until every stream has a picture

@@ -344,43 +344,60 @@ void PortalSession::closeSession() {
     sessionPath_.clear();
 }
 
-void PortalSession::movePointer(uint32_t node, int32_t x, int32_t y) {
+void PortalSession::queuePointer(Pointer kind, const char* method, QVariantList args) {
     if (step_ != Step::Running)
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(kPortalService), QLatin1String(kPortalPath),
-        QLatin1String(kRemoteDesktopInterface), QStringLiteral("NotifyPointerMotionAbsolute"));
-    call.setArguments({QVariant::fromValue(QDBusObjectPath(sessionPath_)), QVariantMap(), node,
-                       static_cast<double>(x), static_cast<double>(y)});
-    pointerQueue_.push_back(call);
+        QLatin1String(kRemoteDesktopInterface), QLatin1String(method));
+    args.prepend(QVariantMap());
+    args.prepend(QVariant::fromValue(QDBusObjectPath(sessionPath_)));
+    call.setArguments(args);
+    pointerQueue_.push_back({kind, call});
     sendNextPointerEvent();
 }
 
+void PortalSession::movePointer(uint32_t node, double x, double y) {
+    queuePointer(Pointer::Absolute, "NotifyPointerMotionAbsolute", {node, x, y});
+}
+
+void PortalSession::movePointerBy(double dx, double dy) {
+    queuePointer(Pointer::Relative, "NotifyPointerMotion", {dx, dy});
+}
+
 void PortalSession::pressButton(int32_t button, bool down) {
-    if (step_ != Step::Running)
-        return;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QLatin1String(kPortalService), QLatin1String(kPortalPath),
-        QLatin1String(kRemoteDesktopInterface), QStringLiteral("NotifyPointerButton"));
-    call.setArguments({QVariant::fromValue(QDBusObjectPath(sessionPath_)), QVariantMap(), button,
-                       static_cast<uint32_t>(down ? 1 : 0)});
-    pointerQueue_.push_back(call);
-    sendNextPointerEvent();
+    queuePointer(down ? Pointer::Press : Pointer::Release, "NotifyPointerButton",
+                 {button, static_cast<uint32_t>(down ? 1 : 0)});
 }
 
 void PortalSession::sendNextPointerEvent() {
     if (pointerBusy_ || pointerQueue_.empty())
         return;
     pointerBusy_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(pointerQueue_.front()), this);
+    sent_ = pointerQueue_.front().kind;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(pointerQueue_.front().call), this);
     pointerQueue_.pop_front();
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             guarded(this, &PortalSession::pointerEventAnswered));
 }
 
+// The rest of a move whose motion was refused: its relative part and its
+// presses, up to the next absolute motion.
+void PortalSession::dropMove() {
+    auto it = pointerQueue_.begin();
+    while (it != pointerQueue_.end() && it->kind != Pointer::Absolute)
+        it = it->kind == Pointer::Release ? std::next(it) : pointerQueue_.erase(it);
+}
+
 void PortalSession::pointerEventAnswered(QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
     pointerBusy_ = false;
+    const bool motion = sent_ == Pointer::Absolute || sent_ == Pointer::Relative;
+    if (watcher->isError() && motion) {
+        dropMove();
+        if (onRefused_ && !quitting_)
+            onRefused_(watcher->error().message().toStdString());
+    }
     sendNextPointerEvent();
 }
 

@@ -90,10 +90,18 @@ public:
     // xdg-desktop-portal-gnome 43) and says why.
     void end(const std::string& why);
 
-    // Pointer events, queued and sent one at a time. Motion is in the
-    // stream's pixels; buttons are evdev codes (0x110 left).
-    void movePointer(uint32_t node, int32_t x, int32_t y);
+    // Pointer events, queued and sent one at a time. Absolute motion is in
+    // the units the desktop takes for the stream (PointerMotion), relative
+    // motion goes on from the absolute one before it; buttons are evdev
+    // codes (0x110 left). After a motion the desktop refused, nothing is
+    // pressed until the next absolute motion (a release still goes: it
+    // starts no click), and the refused handler hears the desktop's words.
+    void movePointer(uint32_t node, double x, double y);
+    void movePointerBy(double dx, double dy);
     void pressButton(int32_t button, bool down);
+    void setRefusedHandler(std::function<void(const std::string&)> handler) {
+        onRefused_ = std::move(handler);
+    }
 
     // The bounded wait for an answer is over (the timer calls it; tests too).
     void answerTimedOut();
@@ -139,8 +147,17 @@ private:
     DesktopStatus status_{DesktopState::Unavailable, {}};
     std::function<void(const DesktopStatus&)> onStatus_;
     StartedHandler started_;
-    std::deque<QDBusMessage> pointerQueue_;
+    enum class Pointer { Absolute, Relative, Press, Release };
+    struct PointerEvent {
+        Pointer kind;
+        QDBusMessage call;
+    };
+    void queuePointer(Pointer kind, const char* method, QVariantList args);
+    void dropMove();
+    std::deque<PointerEvent> pointerQueue_;
     bool pointerBusy_ = false;
+    Pointer sent_ = Pointer::Absolute; // the event whose answer is awaited
+    std::function<void(const std::string&)> onRefused_;
 };
 
 } // namespace huetap

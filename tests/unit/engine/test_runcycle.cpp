@@ -33,6 +33,28 @@ TEST_F(EngineTest, WaitsOneSecondThenClicksOneIntervalAfterTheSwitch) {
     EXPECT_EQ(window.captions.back(), "Huetap 2.6.4   times:3");
 }
 
+// A place the desktop refuses the pointer (a portal that will not move it
+// there) is not clicked where the pointer rests, nor counted; the run goes on
+// and clicks once the desktop moves the pointer again.
+TEST_F(EngineTest, ARefusedPlaceIsNeitherClickedNorCounted) {
+    ctrl->FInterval = 300;
+    ctrl->FPointMode = 1;
+    ctrl->FPointX = 40;
+    ctrl->FPointY = 30;
+    StartClicking();
+    screen->movesPointer = false;
+    timer().advance(900);
+    EXPECT_TRUE(screen->events.empty());
+    EXPECT_EQ(ctrl->FCount, 0);
+    EXPECT_TRUE(ctrl->FRunning);
+    screen->movesPointer = true;
+    timer().advance(300);
+    EXPECT_EQ(screen->events, (std::vector<Ev>{{Ev::Move, 0, {40, 30}},
+                                               {Ev::Button, kMouseLeftDown, {40, 30}},
+                                               {Ev::Button, kMouseLeftUp, {40, 30}}}));
+    EXPECT_EQ(ctrl->FCount, 1);
+}
+
 TEST_F(EngineTest, ZeroIntervalSwitchesButNeverClicks) {
     ctrl->FInterval = 0;
     StartClicking();

@@ -71,6 +71,15 @@ TEST_F(ConsentTest, WhileTheDesktopAsksTheWindowSaysWhatAndWhy) {
     EXPECT_EQ(said(), "");
 }
 
+// The note holds no grip on the window (GNOME Shell would fix a modal one
+// over the window's top while its own dialog is up).
+TEST_F(ConsentTest, TheNoteWhileAskingLeavesTheWindowFree) {
+    screen->announce(kAsking);
+    ASSERT_EQ(said(), "Huetap asks to share the screen.");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(box()->isModal());
+}
+
 TEST_F(ConsentTest, RefusalLeavesTheWindowUsableAndStartAsksAgain) {
     screen->announce(kRefused);
     EXPECT_EQ(said(), "Sharing was refused.");

@@ -393,6 +393,22 @@ TEST_F(MainFormTest, WithoutKeyGrabsTheLineSaysTheCompositorBindsThem) {
     EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text()));
 }
 
+// A desktop whose settings bind the keys (GNOME through the portal): the
+// line sends the user there, not to a compositor.
+TEST_F(MainFormTest, TheLineNamesWhereTheDesktopBindsKeys) {
+    screen->keysGrabbable = false;
+    session().grabsKeys = false;
+    session().keysHelp = "the README shows the lines.";
+    session().keysPlace = "in Settings, Keyboard";
+    form = std::make_unique<TMainForm>();
+    form->show();
+    QLabel* line = form->lblHotKeyTaken;
+    EXPECT_EQ(line->text(), "Bind the keys in Settings, Keyboard");
+    EXPECT_TRUE(line->toolTip().startsWith("Bind Ctrl+F2 and Ctrl+F3 in Settings, Keyboard to"))
+        << line->toolTip().toStdString();
+    session().keysPlace = SessionRecord{}.keysPlace;
+}
+
 // Where the desktop hands out the keys itself, later (a portal's global
 // shortcuts), the line follows what it gave: the D-Bus help until it gives
 // any or when it refuses, nothing for the keys asked, else its own words,
