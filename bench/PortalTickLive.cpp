@@ -74,12 +74,12 @@ struct Ticks {
         std::sort(sorted.begin(), sorted.end());
         const double later = ms.size() > 1 ? *std::max_element(ms.begin() + 1, ms.end()) : 0;
         std::printf("ticks/s %.1f  tick median %.2f ms  longest %.2f ms (after the first %.2f ms)  "
-                    "first search %.1f ms  CPU %.1f %%"
+                    "first search %.1f ms from the grant (%.2f ms itself)  CPU %.1f %%"
                     "  RSS %.1f MB  peak %.1f MB  screen %dx%d  blind ticks %d\n",
                     static_cast<double>(ms.size() + blind) / seconds, sorted[sorted.size() / 2],
-                    sorted.back(), later, firstMs, 100 * (cpuSeconds() - cpu0) / seconds,
-                    statusMb("VmRSS"), statusMb("VmHWM"), huetap::ScreenWidth, huetap::ScreenHeight,
-                    blind);
+                    sorted.back(), later, firstMs, ms.front(),
+                    100 * (cpuSeconds() - cpu0) / seconds, statusMb("VmRSS"), statusMb("VmHWM"),
+                    huetap::ScreenWidth, huetap::ScreenHeight, blind);
     }
 };
 
