@@ -73,7 +73,8 @@ gnome_session_cleanup() {
     # The document portal, which the portals start, holds a FUSE mount in the
     # runtime folder for as long as it runs.
     local doc
-    doc=$(busctl --user status org.freedesktop.portal.Documents 2>/dev/null | sed -n 's/^PID=//p')
+    doc=$(busctl --user status org.freedesktop.portal.Documents 2>/dev/null |
+          sed -n 's/^PID=//p' || true)
     if [ -n "$doc" ]; then
         kill "$doc" 2>/dev/null || true
         waitfor 50 ended "$doc" || true
