@@ -15,7 +15,11 @@
 # the clicks must follow each change.
 # GNOME_PORTAL_RUN=smoke: portal_smoke (the backend itself) must see the
 # colour and click its first pixel; then the portal's GNOME side goes away
-# and the backend must stop reading and clicking.
+# and the backend must stop reading and clicking. With
+# GNOME_PORTAL_DEVICE_PIXEL=1 (on a monitor at scale 2) the client draws at
+# buffer scale 2 and the colour is one device pixel, the top-left one of the
+# point, which its centre does not show: the backend's whole-screen search
+# must find it at the point and click there.
 #   scripts/gnome-portal-check.sh        (after scripts/setup.sh test; as root it
 #                                         runs the session as uid 65534)
 # scripts/test.d/45-gnome-portal.sh runs it after the main suite.
@@ -43,6 +47,7 @@ gnome_session_start
 at=(${GNOME_PORTAL_AT:-300 200})
 squares=(--square 300 200 40 30 B45F2A)
 [ "${GNOME_PORTAL_RUN:-program}" = smoke ] || squares+=(--square 900 500 40 30 B45F2A)
+[ -z "${GNOME_PORTAL_DEVICE_PIXEL:-}" ] || squares=(--buffer-scale 2 --square 600 400 1 1 B45F2A)
 "$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 "${squares[@]}" \
     >"$work/client.log" 2>&1 &
 client=$!
@@ -55,7 +60,8 @@ rc=0
 # its sessions and the portal closes ours.
 smoke() {
     /usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
-    "$work/portal_smoke" "${at[@]}" B45F2A >"$work/smoke.log" 2>&1 &
+    "$work/portal_smoke" ${GNOME_PORTAL_DEVICE_PIXEL:+--device-pixel} "${at[@]}" B45F2A \
+        >"$work/smoke.log" 2>&1 &
     local smoke=$! impl
     if waitfor 600 grep -q "waiting for the end" "$work/smoke.log"; then
         impl=$(busctl --user status org.freedesktop.impl.portal.desktop.gnome 2>/dev/null |
@@ -70,7 +76,7 @@ smoke() {
     grep -q "^enter 300" "$work/client.log" || { echo "FAIL: the click did not land at 300,200"; rc=1; }
     grep -q "button 272 1" "$work/client.log" || { echo "FAIL: no left press reached the client"; rc=1; }
     [ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE} the portal backend saw" \
-        "the square at ${at[*]}, clicked its first pixel and stopped at the end"
+        "the ${GNOME_PORTAL_DEVICE_PIXEL:+one device pixel of the }square at ${at[*]}, clicked its first pixel and stopped at the end"
 }
 
 # The program ended by EXIT (pressed by program_run.py), with status 0.
