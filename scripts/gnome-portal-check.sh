@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program, or the portal backend alone, on a headless GNOME (mutter):
 # PipeWire, WirePlumber and `mutter --headless` in a private D-Bus session as
-# an unprivileged user, the portals by D-Bus activation, the consent dialog
-# answered through AT-SPI (tests/portal/answer_consent.py). A test client
+# an unprivileged user (scripts/lib/gnome-session.sh), the portals by D-Bus
+# activation, the consent dialog answered through AT-SPI
+# (tests/portal/answer_consent.py). A test client
 # shows a square at 300,200 of its surface.
 # GNOME_PORTAL_RUN=program (the default): the real huetap, driven by
 # tests/portal/program_run.py: the colour pick-up on a second square of the
@@ -14,7 +15,11 @@
 # the clicks must follow each change.
 # GNOME_PORTAL_RUN=smoke: portal_smoke (the backend itself) must see the
 # colour and click its first pixel; then the portal's GNOME side goes away
-# and the backend must stop reading and clicking.
+# and the backend must stop reading and clicking. With
+# GNOME_PORTAL_DEVICE_PIXEL=1 (on a monitor at scale 2) the client draws at
+# buffer scale 2 and the colour is one device pixel, the top-left one of the
+# point, which its centre does not show: the backend's whole-screen search
+# must find it at the point and click there.
 #   scripts/gnome-portal-check.sh        (after scripts/setup.sh test; as root it
 #                                         runs the session as uid 65534)
 # scripts/test.d/45-gnome-portal.sh runs it after the main suite.
@@ -26,96 +31,17 @@
 # default "300 200"; GNOME_PORTAL_AT moves with it).
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
-stage=${GNOME_PORTAL_STAGE:-outer}
-case $stage in
-outer)
+. "${GNOME_PORTAL_WORK:-scripts/lib}/gnome-session.sh"
+if [ "$gnome_stage" = outer ]; then
     . scripts/lib/packages.sh
-    ensure_packages mutter pipewire pipewire-bin wireplumber xdg-desktop-portal \
-                    xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session \
-                    systemd
+    ensure_packages "${gnome_session_packages[@]}"
     cmake --build build --target huetap portal_smoke wl_test_client >/dev/null
-    # Everything the session needs in a folder of its own, which the
-    # unprivileged user can reach wherever the sources are; removed at the end.
-    work=$(mktemp -d /tmp/huetap-gnome-portal.XXXXXX)
-    mkdir -p "$work/run" "$work/home"
-    chmod 0700 "$work/run"
-    chmod 0755 "$work"
-    cp build/src/huetap build/tests/portal/portal_smoke build/tests/wayland/wl_test_client \
-       tests/portal/*.py "$work/"
-    cp "$0" "$work/check.sh"
-    chmod 0755 "$work/check.sh"
-    if [ "$(id -u)" = 0 ]; then
-        chown -R 65534:65534 "$work"
-        exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
-            HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
-            GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" \
-            GNOME_PORTAL_MONITORS="${GNOME_PORTAL_MONITORS:-}" \
-            GNOME_PORTAL_OUTPUT="${GNOME_PORTAL_OUTPUT:-}" GNOME_PORTAL_AT="${GNOME_PORTAL_AT:-}" \
-            GNOME_PORTAL_SCALE="${GNOME_PORTAL_SCALE:-}" GNOME_PORTAL_RUN="${GNOME_PORTAL_RUN:-}" \
-            GNOME_PORTAL_SQUARE="${GNOME_PORTAL_SQUARE:-}" \
-            GNOME_PORTAL_END="${GNOME_PORTAL_END:-}" GNOME_PORTAL_CHANGES="${GNOME_PORTAL_CHANGES:-}" \
-            "$work/check.sh"
-    fi
-    HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK=$work \
-        exec "$work/check.sh"
-    ;;
-bus)
-    GNOME_PORTAL_STAGE=session exec dbus-run-session -- "$0"
-    ;;
-esac
-work=$GNOME_PORTAL_WORK
+    gnome_session_enter build/src/huetap build/tests/portal/portal_smoke \
+        build/tests/wayland/wl_test_client tests/portal/*.py
+fi
 
 # ---- inside the private session
-# The program chooses its Qt platform itself, as at a user's start.
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
-# mutter's settings from a file of the session's own: scaled monitors in the
-# logical layout mode, as GNOME's fractional scaling has them.
-mkdir -p "$HOME/.config/glib-2.0/settings"
-printf "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n" \
-    >"$HOME/.config/glib-2.0/settings/keyfile"
-export GSETTINGS_BACKEND=keyfile
-pids=()
-# Gone, or only a zombie that `wait` takes.
-ended() { ! kill -0 "$1" 2>/dev/null || grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null; }
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    # mutter 43 has been seen spinning instead of ending: 5 s each, then KILL.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        waitfor 50 ended "${pids[i]}" || kill -KILL "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    [ "${rc:-1}" = 0 ] || tail -n 20 "$work"/*.log
-    # Where FUSE can be used, the document portal mounts its folder in the
-    # runtime folder and keeps it after the session: let go of it first.
-    if findmnt -rn -o TARGET | grep -qxF "$XDG_RUNTIME_DIR/doc"; then
-        fusermount3 -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || fusermount -u -z "$XDG_RUNTIME_DIR/doc" ||
-            true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-waitfor() { # TENTHS COMMAND...
-    local n=$1; shift
-    for ((; n > 0; n--)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-pipewire >"$work/pipewire.log" 2>&1 & pids+=($!)
-waitfor 50 test -S "$XDG_RUNTIME_DIR/pipewire-0"
-wireplumber >"$work/wireplumber.log" 2>&1 & pids+=($!)
-monitors=()
-for m in ${GNOME_PORTAL_MONITORS:-1920x1080}; do monitors+=(--virtual-monitor "$m"); done
-mutter --headless "${monitors[@]}" --wayland --no-x11 >"$work/mutter.log" 2>&1 & pids+=($!)
-rc=1
-waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "mutter did not start"; exit 1; }
-export WAYLAND_DISPLAY=wayland-0
-waitfor 200 busctl --user status org.gnome.Mutter.ScreenCast
-dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
-    XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND
-if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
-    /usr/bin/python3 "$work/scale_monitor.py" "$GNOME_PORTAL_SCALE"
-fi
+gnome_session_start
 
 # The client: one colour, a square of another at SQUARE of its output (its
 # first pixel); for the program a second one further on, away from where
@@ -124,6 +50,7 @@ square=(${GNOME_PORTAL_SQUARE:-300 200})
 at=(${GNOME_PORTAL_AT:-${square[*]}})
 squares=(--square "${square[@]}" 40 30 B45F2A)
 [ "${GNOME_PORTAL_RUN:-program}" = smoke ] || squares+=(--square 900 500 40 30 B45F2A)
+[ -z "${GNOME_PORTAL_DEVICE_PIXEL:-}" ] || squares=(--buffer-scale 2 --square 600 400 1 1 B45F2A)
 "$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 "${squares[@]}" \
     >"$work/client.log" 2>&1 &
 client=$!
@@ -136,7 +63,8 @@ rc=0
 # its sessions and the portal closes ours.
 smoke() {
     /usr/bin/python3 "$work/answer_consent.py" 60 >"$work/answer.log" 2>&1 & pids+=($!)
-    "$work/portal_smoke" "${at[@]}" B45F2A >"$work/smoke.log" 2>&1 &
+    "$work/portal_smoke" ${GNOME_PORTAL_DEVICE_PIXEL:+--device-pixel} "${at[@]}" B45F2A \
+        >"$work/smoke.log" 2>&1 &
     local smoke=$! impl
     if waitfor 600 grep -q "waiting for the end" "$work/smoke.log"; then
         impl=$(busctl --user status org.freedesktop.impl.portal.desktop.gnome 2>/dev/null |
@@ -151,7 +79,7 @@ smoke() {
     grep -q "^enter 300" "$work/client.log" || { echo "FAIL: the click did not land at 300,200"; rc=1; }
     grep -q "button 272 1" "$work/client.log" || { echo "FAIL: no left press reached the client"; rc=1; }
     [ $rc = 0 ] && echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE} the portal backend saw" \
-        "the square at ${at[*]}, clicked its first pixel and stopped at the end"
+        "the ${GNOME_PORTAL_DEVICE_PIXEL:+one device pixel of the }square at ${at[*]}, clicked its first pixel and stopped at the end"
 }
 
 # The program ended by EXIT (pressed by program_run.py), with status 0.

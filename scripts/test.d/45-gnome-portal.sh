@@ -9,11 +9,13 @@
 # change), and a second run is ended by the desktop and START asks again;
 # with the client on the second of two
 # (streams placed by their position); on a monitor scaled 200 % in the
-# logical layout, the square where only a relative motion reaches. About two and a half minutes on a fresh machine (most of
-# it the packages), 70 s after.
+# logical layout, the square where only a relative motion reaches; and there
+# the backend alone, whose search must find a colour that one device pixel
+# alone shows and click the point that holds it. About two and a half
+# minutes on a fresh machine (most of it the packages), 90 s after.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-# The three runs need the same packages: listed once.
+# The runs need the same packages: listed once.
 [ -z "${HUETAP_LIST_PACKAGES:-}" ] || exec bash scripts/gnome-portal-check.sh
 GNOME_PORTAL_END=1 GNOME_PORTAL_CHANGES=1 bash scripts/gnome-portal-check.sh
 GNOME_PORTAL_MONITORS="1920x1080 1280x720" GNOME_PORTAL_OUTPUT=1 GNOME_PORTAL_AT="2220 200" \
@@ -22,3 +24,6 @@ GNOME_PORTAL_MONITORS="1920x1080 1280x720" GNOME_PORTAL_OUTPUT=1 GNOME_PORTAL_AT
 # beyond the quarter of the pixels the portal lets an absolute motion reach.
 GNOME_PORTAL_MONITORS=2560x1440 GNOME_PORTAL_SCALE=2 GNOME_PORTAL_SQUARE="1000 400" \
     bash scripts/gnome-portal-check.sh
+# One device pixel of the client drawn at buffer scale 2, not under the point's centre.
+GNOME_PORTAL_RUN=smoke GNOME_PORTAL_MONITORS=2560x1440 GNOME_PORTAL_SCALE=2 \
+    GNOME_PORTAL_DEVICE_PIXEL=1 bash scripts/gnome-portal-check.sh

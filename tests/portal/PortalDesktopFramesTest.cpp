@@ -3,9 +3,13 @@
 // tall, so the layout has a gap below it): captures written bottom-up, black
 // between the streams, and failed wherever a stream has no picture or one of
 // an older size; the pixel probe; the pointer's place from the metadata; the
-// first pictures that do not come in time; what the desktop says it can do.
+// first pictures that do not come in time; what the desktop says it can do;
+// the colour search at device resolution, which finds what one device pixel
+// of the scaled stream alone shows.
 #include "FakePortal.h"
 #include "platform/portal/PortalDesktop.h"
+#include "search/BitmapData.h"
+#include "search/uFunction.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -13,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -58,6 +63,14 @@ public:
             onImage();
     }
     void drop(size_t stream) { streams.at(stream).pixels.clear(); }
+    // One pixel of the picture shown, 0xRRGGBB.
+    void paint(size_t stream, int32_t x, int32_t y, uint32_t rgb) {
+        Stream& s = streams.at(stream);
+        uint8_t* p = s.pixels.data() + (static_cast<size_t>(y) * s.width + x) * 4;
+        p[0] = static_cast<uint8_t>(rgb);
+        p[1] = static_cast<uint8_t>(rgb >> 8);
+        p[2] = static_cast<uint8_t>(rgb >> 16);
+    }
 
     bool waitForImages(int) override {
         ++waits;
@@ -307,6 +320,79 @@ TEST_F(PortalDesktopFramesTest, FirstPicturesLateLeaveTheSessionWithoutAPicture)
     EXPECT_EQ(captureOf(*desktop, 0, 0, 10, 10).result, CaptureResult::GrabFailed);
     EXPECT_EQ(desktop->status().state, DesktopState::Ready);
 }
+
+constexpr uint32_t kTarget = 0xB45F2A; // 0xRRGGBB, shown nowhere else
+
+struct DevicePixelCase {
+    const char* name;
+    size_t stream;
+    int32_t u, v;                     // the one pixel of the stream's picture that shows it
+    int32_t left, top, right, bottom; // the search's scope
+    Second second;
+    ScreenPoint want; // -1, -1: not found
+};
+
+std::ostream& operator<<(std::ostream& os, const DevicePixelCase& c) {
+    return os << c.name;
+}
+
+class PortalDevicePixels : public PortalDesktopFramesTest,
+                           public ::testing::WithParamInterface<DevicePixelCase> {};
+
+// The search reads the streams' pictures at their own resolution: a pixel
+// of the stream at scale 2 that no screen point's centre falls on is found,
+// at the point that holds it (where the click goes), through the picture as
+// it lies where the scope is on that stream alone and through a composed
+// grid where it spans both. A picture older than its stream's format is
+// never searched.
+TEST_P(PortalDevicePixels, FindsWhatOneDevicePixelShows) {
+    const DevicePixelCase& c = GetParam();
+    open();
+    frames->paint(c.stream, c.u, c.v, kTarget);
+    if (c.second == Second::OldSize)
+        frames->show(1, 60, 40, 0x20, true);
+    ASSERT_TRUE(desktop->lendsPixels());
+    const DesktopScope scope(std::move(desktop));
+    ReadScreenSize();
+    char text[16];
+    std::snprintf(text, sizeof text, "$00%02X%02X%02X", kTarget & 0xFF, kTarget >> 8 & 0xFF,
+                  kTarget >> 16);
+    ScreenPoint found;
+    FindColorPoint(text, c.left, c.top, c.right, c.bottom, 100, found);
+    EXPECT_EQ(found, c.want);
+    // At scale 2 a point's centre falls on its odd device pixels: what an
+    // even one shows is not what the point's own pixel shows.
+    if (c.stream == 1 && c.u % 2 == 0 && c.want.x >= 0) {
+        EXPECT_NE(huetap::desktop().pixel(c.want.x, c.want.y),
+                  (kTarget & 0xFF00) | kTarget >> 16 | (kTarget & 0xFF) << 16);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DevicePixels, PortalDevicePixels,
+    ::testing::Values(
+        DevicePixelCase{"scaled_stream_alone", 1, 20, 10, 100, 0, 160, 40, Second::Shown, {110, 5}},
+        DevicePixelCase{
+            "scaled_stream_first_pixel", 1, 0, 0, 100, 0, 160, 40, Second::Shown, {100, 0}},
+        DevicePixelCase{
+            "scaled_stream_last_pixel", 1, 119, 79, 100, 0, 160, 40, Second::Shown, {159, 39}},
+        DevicePixelCase{
+            "whole_screen", 1, 20, 10, 0, 0, kLayoutWidth, kLayoutHeight, Second::Shown, {110, 5}},
+        DevicePixelCase{"one_point_scope", 1, 57, 33, 128, 16, 129, 17, Second::Shown, {128, 16}},
+        DevicePixelCase{"scope_short_of_it", 1, 57, 33, 100, 0, 128, 40, Second::Shown, {-1, -1}},
+        DevicePixelCase{
+            "unscaled_stream", 0, 5, 7, 0, 0, kLayoutWidth, kLayoutHeight, Second::Shown, {5, 7}},
+        DevicePixelCase{"picture_older_than_the_format",
+                        0,
+                        5,
+                        7,
+                        0,
+                        0,
+                        kLayoutWidth,
+                        kLayoutHeight,
+                        Second::OldSize,
+                        {-1, -1}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct CapabilityCase {
     const char* name;

@@ -1,8 +1,11 @@
 // Where the portal's streams lie on the screen and how screen points map to
-// stream pixels and back: positions (also negative and out of order), scaled
-// monitors (stream pixels finer than the logical size), streams without
-// position (KDE 5.27) and sizes known only from the negotiated format.
+// stream pixels, and back through the device grid over the stream's box (as
+// the pointer's place from the metadata is read): positions (also negative
+// and out of order), scaled monitors (stream pixels finer than the logical
+// size), streams without position (KDE 5.27) and sizes known only from the
+// negotiated format.
 #include "platform/portal/StreamLayout.h"
+#include "platform/screen/DeviceGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +50,11 @@ TEST_P(StreamLayoutTest, MapsScreenPointsToStreamPixelsAndBack) {
         const auto at = layout.toStream(probe.screen.x, probe.screen.y);
         EXPECT_EQ(at, probe.stream) << probe.screen.x << "," << probe.screen.y;
         if (at) { // the stream pixel's own screen point is the one asked
-            EXPECT_EQ(layout.toScreen(*at), probe.screen)
+            OutputPixels box;
+            box.screen = layout.box(at->stream);
+            box.width = layout.pixelWidth(at->stream);
+            box.height = layout.pixelHeight(at->stream);
+            EXPECT_EQ(box.toScreen(at->x, at->y), probe.screen)
                 << probe.screen.x << "," << probe.screen.y;
         }
     }

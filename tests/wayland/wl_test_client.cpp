@@ -3,14 +3,17 @@
 // once its first frame is shown and then logs the pointer events it receives
 // ("enter X Y", "motion X Y", "button CODE STATE") on standard output.
 //   wl_test_client [--output N | --tiled] [--hide-cursor] [--fill RRGGBB]
-//                  [--square X Y W H RRGGBB]... [--animate]
+//                  [--square X Y W H RRGGBB]... [--animate] [--buffer-scale N]
 // --animate: the fill changes at every frame, for as long as the client runs.
+// --buffer-scale N: a buffer of N times the window's size (one pixel of it a
+// device pixel on a monitor at scale N); the squares are in its pixels.
 // SIGUSR1 hides the squares, or shows them again; the client says "hidden" or
 // "shown" once that picture is committed.
 // --tiled: an ordinary window, which floating windows can cover (a full
 // screen one covers them).
 #include "xdg-shell-client-protocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -52,6 +55,7 @@ struct Client {
     uint32_t fill = 0x000000;
     bool tiled = false;
     bool animate = false;
+    int bufferScale = 1;
     bool squaresHidden = false;
     bool sayToggle = false; // at the next commit
     std::vector<Square> squares;
@@ -211,8 +215,9 @@ void onFrameDone(void* data, wl_callback* cb, uint32_t) {
 const wl_callback_listener kFrameDone = {onFrameDone};
 
 wl_buffer* paint(Client& c) {
-    const int stride = c.width * 4;
-    const size_t size = static_cast<size_t>(stride) * c.height;
+    const int width = c.width * c.bufferScale, height = c.height * c.bufferScale;
+    const int stride = width * 4;
+    const size_t size = static_cast<size_t>(stride) * height;
     const int fd = memfd_create("wl_test_client", MFD_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -224,16 +229,16 @@ wl_buffer* paint(Client& c) {
         return nullptr;
     }
     auto* px = static_cast<uint32_t*>(memory);
-    for (int i = 0; i < c.width * c.height; ++i)
+    for (int i = 0; i < width * height; ++i)
         px[i] = 0xFF000000u | c.fill;
     for (const Square& s : c.squaresHidden ? std::vector<Square>{} : c.squares)
-        for (int y = s.y; y < s.y + s.h && y < c.height; ++y)
-            for (int x = s.x; x < s.x + s.w && x < c.width; ++x)
-                px[y * c.width + x] = 0xFF000000u | s.rgb;
+        for (int y = s.y; y < s.y + s.h && y < height; ++y)
+            for (int x = s.x; x < s.x + s.w && x < width; ++x)
+                px[y * width + x] = 0xFF000000u | s.rgb;
     munmap(memory, size); // the compositor maps the memory on its own
     wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, static_cast<int32_t>(size));
     wl_buffer* buffer =
-        wl_shm_pool_create_buffer(pool, 0, c.width, c.height, stride, WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     return buffer;
@@ -253,6 +258,7 @@ bool commit(Client& c) {
     if (!buffer)
         return false;
     wl_buffer_add_listener(buffer, &kBuffer, nullptr);
+    wl_surface_set_buffer_scale(c.surface, c.bufferScale);
     wl_surface_attach(c.surface, buffer, 0, 0);
     wl_surface_damage(c.surface, 0, 0, c.width, c.height);
     c.frame = wl_surface_frame(c.surface);
@@ -274,6 +280,8 @@ bool parse(Client& c, int argc, char** argv, size_t& outputIndex) {
             c.tiled = true;
         else if (a == "--animate")
             c.animate = true;
+        else if (a == "--buffer-scale" && i + 1 < argc)
+            c.bufferScale = std::max(1, std::atoi(argv[++i]));
         else if (a == "--hide-cursor")
             gHideCursor = true;
         else if (a == "--fill" && i + 1 < argc)

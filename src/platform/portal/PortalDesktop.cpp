@@ -287,7 +287,8 @@ std::vector<MotionStream> PortalDesktop::motionStreams() const {
     bool placed = true;
     for (size_t i = 0; i < layout_.count(); ++i) {
         const PortalStream& g = given_.at(i);
-        const ScreenPoint at = layout_.toScreen({i, 0, 0});
+        const LayoutRect box = layout_.box(i);
+        const ScreenPoint at{box.x, box.y};
         const bool logical = g.hasPosition && g.width > 0 && g.height > 0;
         placed = placed && logical;
         streams.push_back({layout_.node(i), g.width, g.height, layout_.pixelWidth(i),
@@ -345,70 +346,85 @@ int32_t PortalDesktop::screenHeight() {
     return ready() ? layout_.height() : 0;
 }
 
-std::vector<FrameSource::Frame> PortalDesktop::newestFrames() const {
-    std::vector<FrameSource::Frame> frames;
-    for (size_t i = 0; i < layout_.count(); ++i)
-        frames.push_back(frames_->frame(i));
-    return frames;
+OutputPixels PortalDesktop::streamBox(size_t stream) const {
+    OutputPixels out;
+    out.screen = layout_.box(stream);
+    out.width = layout_.pixelWidth(stream);
+    out.height = layout_.pixelHeight(stream);
+    return out;
 }
 
-// Black between the streams, as on wlroots. A stream without an image, or
-// with one of another size than the stream has now (its format changed
-// since), shows nothing that could be read.
-PortalDesktop::Seen PortalDesktop::colourAt(const std::vector<FrameSource::Frame>& frames,
-                                            int32_t x, int32_t y, uint32_t& colour) const {
-    colour = 0;
-    const std::optional<StreamPoint> at = layout_.toStream(x, y);
-    if (!at)
-        return Seen::OffStreams;
-    const FrameSource::Frame& f = frames.at(at->stream);
-    if (!f.pixels || f.width != layout_.pixelWidth(at->stream) ||
-        f.height != layout_.pixelHeight(at->stream))
-        return Seen::NoImage;
-    const uint8_t* p = f.pixels + at->y * f.stride + at->x * 4;
-    colour = uint32_t{p[2]} | uint32_t{p[1]} << 8 | uint32_t{p[0]} << 16;
-    return Seen::Colour;
+// The frames are BGRx, upright (transform 0), top row first. A stream without
+// an image, or with one of another size than the stream has now (its format
+// changed since), shows nothing that could be read.
+bool PortalDesktop::picturesOver(const LayoutRect& on, std::vector<OutputPixels>& outputs) const {
+    outputs.clear();
+    for (size_t i = 0; i < layout_.count(); ++i) {
+        OutputPixels out = streamBox(i);
+        if (!overlaps(out.screen, on))
+            continue;
+        const FrameSource::Frame f = frames_->frame(i);
+        if (!f.pixels || f.width != out.width || f.height != out.height)
+            return false;
+        out.top = f.pixels;
+        out.stride = f.stride;
+        outputs.push_back(out);
+    }
+    return true;
 }
 
-// Rows go bottom-up into `bits`; what lies beyond the screen stays as it is.
-// Nothing is captured while a stream lacks a picture (its format changes, and
-// the layout with it), nor where a picture is of another size than its
-// stream now: the search must not find the colour in what an earlier
-// capture left.
+// Screen pixels, each the device pixel under its centre, black between the
+// streams as on wlroots; rows go bottom-up into `bits`, and what lies beyond
+// the screen stays as it is. Nothing is captured while a stream lacks a
+// picture (its format changes, and the layout with it), nor where a picture
+// is of another size than its stream now: the search must not find the
+// colour in what an earlier capture left.
 CaptureResult PortalDesktop::capture(int32_t left, int32_t top, int32_t width, int32_t height,
                                      uint8_t* bits, int32_t lineWidth) {
     if (!ready() || !frames_->hasImages())
         return CaptureResult::GrabFailed;
-    const std::vector<FrameSource::Frame> frames = newestFrames();
-    const int32_t right = std::min(left + width, layout_.width());
-    const int32_t bottom = std::min(top + height, layout_.height());
-    for (int32_t y = top; y < bottom; ++y) {
-        uint8_t* out = bits + static_cast<size_t>(top + height - 1 - y) * lineWidth;
-        for (int32_t x = left; x < right; ++x) {
-            uint32_t c = 0;
-            if (colourAt(frames, x, y, c) == Seen::NoImage)
-                return CaptureResult::GrabFailed;
-            uint8_t* p = out + static_cast<size_t>(x - left) * 3;
-            p[0] = static_cast<uint8_t>(c >> 16);
-            p[1] = static_cast<uint8_t>(c >> 8);
-            p[2] = static_cast<uint8_t>(c);
-        }
-    }
+    const LayoutRect asked{left, top, width, height};
+    const LayoutRect on = clipToLayout(asked, screen());
+    std::vector<OutputPixels> outputs;
+    if (!picturesOver(on, outputs))
+        return CaptureResult::GrabFailed;
+    DeviceGrid::captureBottomUp(outputs, asked, on, composed_, bits, lineWidth);
+    return CaptureResult::Ok;
+}
+
+// At device resolution, as on wlroots: a lone stream's newest picture as it
+// lies (it stays until the loop brings a newer one to the front), else each
+// stream's device pixels in the rectangle, one stream below the other.
+CaptureResult PortalDesktop::captureOnScreen(int32_t left, int32_t top, int32_t width,
+                                             int32_t height, ScreenPixels& pixels) {
+    pixels = {};
+    if (!ready() || !frames_->hasImages())
+        return CaptureResult::GrabFailed;
+    const LayoutRect on = clipToLayout({left, top, width, height}, screen());
+    std::vector<OutputPixels> outputs;
+    if (!picturesOver(on, outputs))
+        return CaptureResult::GrabFailed;
+    if (on.width > 0 && on.height > 0)
+        DeviceGrid::lendScreen(outputs, on, composed_, pixels);
     return CaptureResult::Ok;
 }
 
 uint32_t PortalDesktop::pixel(int32_t x, int32_t y) {
-    uint32_t colour = 0;
-    return ready() && colourAt(newestFrames(), x, y, colour) == Seen::Colour ? colour : 0;
+    const LayoutRect at{x, y, 1, 1};
+    std::vector<OutputPixels> outputs;
+    if (!ready() || clipToLayout(at, screen()).width <= 0 || !picturesOver(at, outputs))
+        return 0;
+    return DeviceGrid::colorAt(outputs, x, y);
 }
 
+// The metadata's place is in stream pixels: the point that holds that pixel.
 bool PortalDesktop::cursorPos(ScreenPoint& p) {
     if (!ready())
         return false;
     for (size_t i = 0; i < layout_.count(); ++i) {
-        StreamPoint at{i, 0, 0};
-        if (frames_->cursor(i, at.x, at.y)) {
-            p = layout_.toScreen(at);
+        int32_t x = 0, y = 0;
+        if (frames_->cursor(i, x, y)) {
+            p = streamBox(i).toScreen(x, y);
             return true;
         }
     }

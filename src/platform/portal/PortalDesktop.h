@@ -3,7 +3,9 @@
 // the desktop portal: screen casts (PipeWire) for the screen and the pointer's
 // place, remote desktop for clicks. It reads and clicks only while the user's
 // grant holds; before, and after the session ended, captures fail and nothing
-// is clicked. Screen coordinates are those of StreamLayout. Where the portal
+// is clicked. Screen coordinates are those of StreamLayout; the pictures are
+// read at device resolution, a scaled monitor's every pixel, through the
+// same grid as on wlroots. Where the portal
 // offers global shortcuts, the hotkeys are asked of it (PortalShortcuts);
 // elsewhere none register and the user binds the D-Bus remote control. The
 // pointer's place comes only where the portal offers it as metadata; else the
@@ -15,6 +17,7 @@
 #include "PortalShortcuts.h"
 #include "StreamLayout.h"
 #include "platform/posix/PosixDesktop.h"
+#include "platform/screen/DeviceGrid.h"
 
 #include <QObject>
 #include <QTimer>
@@ -47,6 +50,9 @@ public:
     int32_t screenHeight() override;
     CaptureResult capture(int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* bits,
                           int32_t lineWidth) override;
+    bool lendsPixels() override { return true; }
+    CaptureResult captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
+                                  ScreenPixels& pixels) override;
     uint32_t pixel(int32_t x, int32_t y) override;
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
@@ -87,11 +93,12 @@ private:
     PortalShortcuts& shortcuts();
     bool ready();
     void announce();
-    // What the newest frames show at a screen point.
-    enum class Seen { Colour, OffStreams, NoImage };
-    Seen colourAt(const std::vector<FrameSource::Frame>& frames, int32_t x, int32_t y,
-                  uint32_t& colour) const;
-    std::vector<FrameSource::Frame> newestFrames() const;
+    LayoutRect screen() const { return {0, 0, layout_.width(), layout_.height()}; }
+    // The stream as the grid reads it, without pixels.
+    OutputPixels streamBox(size_t stream) const;
+    // The newest pictures of the streams that `on` touches; false when one of
+    // them has none of the size its stream has now.
+    bool picturesOver(const LayoutRect& on, std::vector<OutputPixels>& outputs) const;
 
     QObject context_; // ends the deferred calls with the desktop
     std::function<QDBusConnection()> bus_;
@@ -108,6 +115,7 @@ private:
     bool refused_ = false;     // the last place could not be reached: no press
     bool refusalSaid_ = false; // once a session
     std::string refusal_;
+    std::vector<uint32_t> composed_; // what the grid composed for the last capture
     bool waitedForImages_ = false;
     QTimer pictureWait_;     // from the streams' start to the first say on their pictures
     bool noPicture_ = false; // said, until every stream has a picture

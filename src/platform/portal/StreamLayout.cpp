@@ -87,12 +87,9 @@ std::optional<StreamPoint> StreamLayout::toStream(int32_t x, int32_t y) const {
     return std::nullopt;
 }
 
-ScreenPoint StreamLayout::toScreen(const StreamPoint& sp) const {
-    const Placed& p = streams_.at(sp.stream);
-    if (p.pixelWidth <= 0 || p.pixelHeight <= 0)
-        return {p.left, p.top};
-    return {p.left + scaled(sp.x, p.width, p.pixelWidth),
-            p.top + scaled(sp.y, p.height, p.pixelHeight)};
+LayoutRect StreamLayout::box(size_t stream) const {
+    const Placed& p = streams_.at(stream);
+    return {p.left, p.top, p.width, p.height};
 }
 
 } // namespace huetap

@@ -1,6 +1,7 @@
 #pragma once
-// Where the portal's monitor streams lie on the screen, and the mapping
-// between screen coordinates and stream pixels.
+// Where the portal's monitor streams lie on the screen, and the mapping of
+// screen points to stream pixels for the pointer's motion. The pictures are
+// read through the device grid (platform/screen) over the streams' boxes.
 //
 // Screen coordinates are the desktop's logical pixels (those the portal's
 // `position` and `size` use), shifted so that the layout's top-left corner is
@@ -10,6 +11,7 @@
 // stream pixels (measured on GNOME 43 and KDE 5.27).
 
 #include "platform/Desktop.h"
+#include "platform/screen/LayoutRect.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,13 +52,13 @@ public:
     uint32_t node(size_t stream) const { return streams_[stream].node; }
     int32_t pixelWidth(size_t stream) const { return streams_[stream].pixelWidth; }
     int32_t pixelHeight(size_t stream) const { return streams_[stream].pixelHeight; }
+    // Where the stream lies, in screen coordinates (logical pixels).
+    LayoutRect box(size_t stream) const;
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
 
     // The stream pixel under a screen point; none off every stream.
     std::optional<StreamPoint> toStream(int32_t x, int32_t y) const;
-    // The screen point of a stream pixel.
-    ScreenPoint toScreen(const StreamPoint& p) const;
 
 private:
     struct Placed {

@@ -2,10 +2,10 @@
 // The screen as the compositor shows it: the outputs of the layout copied
 // through wlr-screencopy into shared memory, each at its own resolution and
 // in its own orientation, placed in screen coordinates (origin at the
-// layout's top-left corner); DeviceGrid reads them.
+// layout's top-left corner); DeviceGrid (platform/screen) reads them.
 
-#include "DeviceGrid.h"
 #include "WaylandConnection.h"
+#include "platform/screen/DeviceGrid.h"
 
 #include <cstdint>
 #include <map>

@@ -3,6 +3,8 @@
 // and the output layout (positions and sizes in the compositor's global
 // coordinates, from xdg-output where offered).
 
+#include "platform/screen/LayoutRect.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,11 +22,6 @@ struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 
 namespace huetap {
-
-struct LayoutRect {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const LayoutRect&) const = default;
-};
 
 struct WaylandOutput {
     uint32_t name = 0; // the registry's name of the global

@@ -2,22 +2,7 @@
 // capture and input parts.
 #include "WaylandDesktop.h"
 
-#include <algorithm>
-
 namespace huetap {
-
-namespace {
-
-// The part of a screen rectangle on a layout of that size.
-LayoutRect clip(const LayoutRect& r, const LayoutRect& layout) {
-    const int32_t x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t{r.x} + r.width, layout.width);
-    const int64_t y1 = std::min<int64_t>(int64_t{r.y} + r.height, layout.height);
-    return {x0, y0, static_cast<int32_t>(std::max<int64_t>(0, x1 - x0)),
-            static_cast<int32_t>(std::max<int64_t>(0, y1 - y0))};
-}
-
-} // namespace
 
 WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandConnection> connection)
     : connection_(std::move(connection)), capture_(*connection_), input_(*connection_) {}
@@ -41,22 +26,11 @@ CaptureResult WaylandDesktop::capture(int32_t left, int32_t top, int32_t width, 
     if (!capture_.refresh(rect))
         return CaptureResult::GrabFailed;
     const ScreenFrame& frame = capture_.frame();
-    const LayoutRect on = clip(rect, frame.layout);
+    const LayoutRect on = clipToLayout(rect, frame.layout);
     if (on.width <= 0 || on.height <= 0)
         return CaptureResult::Ok;
-    composed_.resize(static_cast<size_t>(on.width) * on.height);
-    DeviceGrid::composeAtScreen(frame.outputs, on, composed_.data(), on.width);
     // Rows go bottom-up into `bits`; the part beyond the layout stays as it is.
-    for (int32_t y = 0; y < on.height; ++y) {
-        uint8_t* out = bits + static_cast<size_t>(top + height - 1 - (on.y + y)) * lineWidth +
-                       static_cast<size_t>(on.x - left) * 3;
-        const uint32_t* in = composed_.data() + static_cast<size_t>(y) * on.width;
-        for (int32_t x = 0; x < on.width; ++x) {
-            out[x * 3] = static_cast<uint8_t>(in[x]);
-            out[x * 3 + 1] = static_cast<uint8_t>(in[x] >> 8);
-            out[x * 3 + 2] = static_cast<uint8_t>(in[x] >> 16);
-        }
-    }
+    DeviceGrid::captureBottomUp(frame.outputs, rect, on, composed_, bits, lineWidth);
     return CaptureResult::Ok;
 }
 
@@ -70,7 +44,7 @@ CaptureResult WaylandDesktop::captureOnScreen(int32_t left, int32_t top, int32_t
     if (!capture_.refresh(rect))
         return CaptureResult::GrabFailed;
     const ScreenFrame& frame = capture_.frame();
-    const LayoutRect on = clip(rect, frame.layout);
+    const LayoutRect on = clipToLayout(rect, frame.layout);
     if (on.width <= 0 || on.height <= 0)
         return CaptureResult::Ok;
     DeviceGrid::lendScreen(frame.outputs, on, composed_, pixels);
@@ -84,11 +58,9 @@ uint32_t WaylandDesktop::pixel(int32_t x, int32_t y) {
     if (!capture_.refresh(rect))
         return 0;
     const ScreenFrame& frame = capture_.frame();
-    if (clip(rect, frame.layout).width <= 0)
+    if (clipToLayout(rect, frame.layout).width <= 0)
         return 0;
-    uint32_t p = 0;
-    DeviceGrid::composeAtScreen(frame.outputs, rect, &p, 1);
-    return (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16; // $00BBGGRR
+    return DeviceGrid::colorAt(frame.outputs, x, y);
 }
 
 bool WaylandDesktop::cursorPos(ScreenPoint&) {

@@ -1,4 +1,4 @@
-// The device-resolution grid behind the Wayland search, through the colour
+// The device-resolution grid behind the Wayland and portal searches, through the colour
 // search of a fake desktop that lends what the grid lends: over a table of
 // layouts (scales 1 to 3 and fractional ones, the eight transforms, mixed
 // scales side by side, odd positions and gaps), the target's one device
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/FakeDesktop.h"
-#include "platform/wayland/DeviceGrid.h"
+#include "platform/screen/DeviceGrid.h"
 #include "search/BitmapData.h"
 #include "search/uFunction.h"
 

@@ -1,17 +1,18 @@
 #pragma once
-// The screen at device resolution. Screen coordinates on Wayland are the
-// layout's logical pixels, but an output at scale 2 (or 1.5, or rotated)
-// shows more pixels than that: a search over logical pixels would miss what
-// only a device pixel shows. A DeviceGrid holds, for a rectangle of the
-// screen, the device pixels of each output whose centres lie in it, turned
-// upright, one output below the other (outputs from the top-left: by their
-// top edge, then by their left edge), so that the search's first pixel is
-// the first device pixel of the first output that shows the colour. Each
-// device pixel maps back to the screen pixel that contains its centre: the
-// logical point where the compositor shows what that device pixel shows.
-// Plain arithmetic over copied buffers, no Wayland calls.
+// The screen at device resolution. Screen coordinates are logical pixels
+// (those of the compositor's layout, or of the portal's streams), but an
+// output at scale 2 (or 1.5, or rotated) shows more pixels than that: a
+// search over logical pixels would miss what only a device pixel shows. A
+// DeviceGrid holds, for a rectangle of the screen, the device pixels of each
+// output whose centres lie in it, turned upright, one output below the other
+// (outputs from the top-left: by their top edge, then by their left edge),
+// so that the search's first pixel is the first device pixel of the first
+// output that shows the colour. Each device pixel maps back to the screen
+// pixel that contains its centre: the logical point where the compositor
+// shows what that device pixel shows. Plain arithmetic over copied buffers,
+// shared by the wlroots and the portal backends.
 
-#include "WaylandConnection.h"
+#include "LayoutRect.h"
 #include "platform/Desktop.h"
 
 #include <cstddef>
@@ -34,6 +35,9 @@ struct OutputPixels {
     int32_t uprightHeight() const { return turned() ? width : height; }
     // The colour 0x00RRGGBB of the upright device pixel (u, v).
     uint32_t at(int32_t u, int32_t v) const;
+    // The screen point that holds the centre of the upright device pixel
+    // (u, v), which is kept on the output.
+    ScreenPoint toScreen(int32_t u, int32_t v) const;
 };
 
 class DeviceGrid {
@@ -62,6 +66,15 @@ public:
     // black where no output is. `stride` pixels apart.
     static void composeAtScreen(const std::vector<OutputPixels>& outputs, const LayoutRect& rect,
                                 uint32_t* into, ptrdiff_t stride);
+    // The screen pixels over `on` (inside `asked`) written into `bits`, rows
+    // of `asked` bottom-up, 3 bytes a pixel (blue, green, red), `lineWidth`
+    // bytes apart; what lies outside `on` stays as it is.
+    static void captureBottomUp(const std::vector<OutputPixels>& outputs, const LayoutRect& asked,
+                                const LayoutRect& on, std::vector<uint32_t>& scratch, uint8_t* bits,
+                                int32_t lineWidth);
+    // The colour $00BBGGRR of a screen pixel: the device pixel under its
+    // centre; 0 where no output is.
+    static uint32_t colorAt(const std::vector<OutputPixels>& outputs, int32_t x, int32_t y);
 
 private:
     // The device pixels [u0, u0 + cols) x [v0, v0 + rows) of one output, upright.

@@ -83,6 +83,12 @@ uint32_t OutputPixels::at(int32_t u, int32_t v) const {
     return colourAt(*this, top + columnOffset(*this, u) + rowOffset(*this, v));
 }
 
+ScreenPoint OutputPixels::toScreen(int32_t u, int32_t v) const {
+    const int32_t w = std::max(uprightWidth(), 1), h = std::max(uprightHeight(), 1);
+    return {screenOf(std::clamp(u, 0, w - 1), screen.x, screen.width, w),
+            screenOf(std::clamp(v, 0, h - 1), screen.y, screen.height, h)};
+}
+
 DeviceGrid DeviceGrid::over(const std::vector<OutputPixels>& outputs, const LayoutRect& rect) {
     DeviceGrid g;
     for (size_t i = 0; i < outputs.size(); ++i) {
@@ -195,6 +201,32 @@ void DeviceGrid::composeAtScreen(const std::vector<OutputPixels>& outputs, const
                 dst[x] = out->at(deviceOf(x, s.x, s.width, out->uprightWidth()), v);
         }
     }
+}
+
+void DeviceGrid::captureBottomUp(const std::vector<OutputPixels>& outputs, const LayoutRect& asked,
+                                 const LayoutRect& on, std::vector<uint32_t>& scratch,
+                                 uint8_t* bits, int32_t lineWidth) {
+    if (on.width <= 0 || on.height <= 0)
+        return;
+    scratch.resize(static_cast<size_t>(on.width) * on.height);
+    composeAtScreen(outputs, on, scratch.data(), on.width);
+    for (int32_t y = 0; y < on.height; ++y) {
+        uint8_t* out = bits +
+                       static_cast<size_t>(asked.y + asked.height - 1 - (on.y + y)) * lineWidth +
+                       static_cast<size_t>(on.x - asked.x) * 3;
+        const uint32_t* in = scratch.data() + static_cast<size_t>(y) * on.width;
+        for (int32_t x = 0; x < on.width; ++x) {
+            out[x * 3] = static_cast<uint8_t>(in[x]);
+            out[x * 3 + 1] = static_cast<uint8_t>(in[x] >> 8);
+            out[x * 3 + 2] = static_cast<uint8_t>(in[x] >> 16);
+        }
+    }
+}
+
+uint32_t DeviceGrid::colorAt(const std::vector<OutputPixels>& outputs, int32_t x, int32_t y) {
+    uint32_t p = 0;
+    composeAtScreen(outputs, {x, y, 1, 1}, &p, 1);
+    return (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16;
 }
 
 } // namespace huetap

@@ -1,0 +1,120 @@
+# A private headless GNOME for the scripts that need one (gnome-portal-check.sh,
+# bench-live-portal.sh): PipeWire, WirePlumber and `mutter --headless` in a
+# private D-Bus session as an unprivileged user, the portals by D-Bus
+# activation (their consent dialog is the caller's to answer, e.g. through
+# tests/portal/answer_consent.py). Sourced by the script at its start, from
+# scripts/lib at first and from its work folder after:
+#   . "${GNOME_PORTAL_WORK:-scripts/lib}/gnome-session.sh"
+# gnome_stage is "outer" in the script's first run; there it calls
+#   gnome_session_enter FILE...
+# which copies FILE..., the script and this file into a work folder of its
+# own and runs the script again from there in a private session bus (as uid
+# 65534 when root; the variables GNOME_PORTAL_* and LIVE_* go with it). Does
+# not return. Inside (gnome_stage "session") the script calls
+#   gnome_session_start
+# which starts the session: mutter's virtual monitors from
+# GNOME_PORTAL_MONITORS (default "1920x1080"), the first scaled by
+# GNOME_PORTAL_SCALE in the logical layout mode, mutter on the CPUs of
+# GNOME_PORTAL_MUTTER_CPUS where set; it sets mutter_pid and pipewire_pid.
+# Whatever is in `pids` ends at exit, the last first, and the work folder
+# goes; `rc` other than 0 shows the logs' tails. Also: waitfor TENTHS
+# COMMAND..., ended PID.
+gnome_session_packages=(mutter pipewire pipewire-bin wireplumber xdg-desktop-portal
+                        xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session
+                        systemd)
+gnome_stage=${GNOME_PORTAL_STAGE:-outer}
+
+gnome_session_enter() {
+    local work script
+    script=$(realpath "$0")
+    work=$(mktemp -d /tmp/huetap-gnome-portal.XXXXXX)
+    mkdir -p "$work/run" "$work/home"
+    chmod 0700 "$work/run"
+    chmod 0755 "$work"
+    cp "$@" "$work/"
+    cp scripts/lib/gnome-session.sh "$work/"
+    cp "$script" "$work/check.sh"
+    chmod 0755 "$work/check.sh"
+    if [ "$(id -u)" = 0 ]; then
+        local pass=() v
+        for v in $(compgen -e); do
+            case $v in GNOME_PORTAL_* | LIVE_*) pass+=("$v=${!v}") ;; esac
+        done
+        chown -R 65534:65534 "$work"
+        exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
+            HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 "${pass[@]}" \
+            GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" "$work/check.sh"
+    fi
+    HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK=$work \
+        exec "$work/check.sh"
+}
+
+if [ "$gnome_stage" = bus ]; then
+    GNOME_PORTAL_STAGE=session exec dbus-run-session -- "$0"
+fi
+
+work=${GNOME_PORTAL_WORK:-}
+pids=()
+# Gone, or only a zombie that `wait` takes.
+ended() { ! kill -0 "$1" 2>/dev/null || grep -q '^[0-9]* (.*) Z' "/proc/$1/stat" 2>/dev/null; }
+waitfor() { # TENTHS COMMAND...
+    local n=$1; shift
+    for ((; n > 0; n--)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+gnome_session_cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    # mutter 43 has been seen spinning instead of ending: 5 s each, then KILL.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        waitfor 50 ended "${pids[i]}" || kill -KILL "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    # The document portal, which the portals start, holds a FUSE mount in the
+    # runtime folder for as long as it runs.
+    local doc
+    doc=$(busctl --user status org.freedesktop.portal.Documents 2>/dev/null |
+          sed -n 's/^PID=//p' || true)
+    if [ -n "$doc" ]; then
+        kill "$doc" 2>/dev/null || true
+        waitfor 50 ended "$doc" || true
+    fi
+    # A mount it left (killed hard, say) would keep the folder.
+    if findmnt -rn -o TARGET | grep -qxF "$XDG_RUNTIME_DIR/doc"; then
+        fusermount3 -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
+    fi
+    [ "${rc:-1}" = 0 ] || tail -n 20 "$work"/*.log
+    rm -rf "$work"
+}
+
+gnome_session_start() {
+    # The programs choose their Qt platform themselves, as at a user's start.
+    unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+    export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
+    # mutter's settings from a file of the session's own: scaled monitors in
+    # the logical layout mode, as GNOME's fractional scaling has them.
+    mkdir -p "$HOME/.config/glib-2.0/settings"
+    printf "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n" \
+        >"$HOME/.config/glib-2.0/settings/keyfile"
+    export GSETTINGS_BACKEND=keyfile
+    trap gnome_session_cleanup EXIT
+    pipewire >"$work/pipewire.log" 2>&1 & pids+=($!)
+    pipewire_pid=$!
+    waitfor 50 test -S "$XDG_RUNTIME_DIR/pipewire-0"
+    wireplumber >"$work/wireplumber.log" 2>&1 & pids+=($!)
+    local monitors=() m pin=()
+    for m in ${GNOME_PORTAL_MONITORS:-1920x1080}; do monitors+=(--virtual-monitor "$m"); done
+    [ -z "${GNOME_PORTAL_MUTTER_CPUS:-}" ] || pin=(taskset -c "$GNOME_PORTAL_MUTTER_CPUS")
+    "${pin[@]}" mutter --headless "${monitors[@]}" --wayland --no-x11 >"$work/mutter.log" 2>&1 &
+    pids+=($!)
+    mutter_pid=$!
+    rc=1
+    waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "mutter did not start"; exit 1; }
+    export WAYLAND_DISPLAY=wayland-0
+    waitfor 200 busctl --user status org.gnome.Mutter.ScreenCast
+    dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
+        XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND
+    if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
+        /usr/bin/python3 "$work/scale_monitor.py" "$GNOME_PORTAL_SCALE"
+    fi
+}
