@@ -29,34 +29,6 @@ template <typename Find> bool scanDown(const PixelRect& r, Find find, int32_t& x
     return false;
 }
 
-// Rows stored bottom-up without a gap: each block of ScanRows is one run in
-// memory order, its bottom row first, so that a frame costs a few calls. A
-// hit ends the run for its own row only; the scan goes on from the row above,
-// so the block's last hit is its uppermost.
-template <typename Find> bool scanUpPacked(const PixelRect& r, Find find, int32_t& x, int32_t& y) {
-    const int32_t block = BlockRows(static_cast<int32_t>(-r.stride));
-    for (int32_t top = 0; top < r.height; top += block) {
-        const int32_t bottom = std::min(top + block, r.height) - 1;
-        const int32_t count = (bottom - top + 1) * r.width;
-        int32_t hit = -1;
-        for (int32_t from = 0; from < count;) {
-            const int32_t k =
-                find(r.row(bottom) + static_cast<ptrdiff_t>(from) * r.pixelBytes, count - from);
-            if (k < 0)
-                break;
-            hit = from + k;
-            from = (hit / r.width + 1) * r.width;
-        }
-        if (hit >= 0) {
-            x = hit % r.width;
-            y = bottom - hit / r.width;
-            return true;
-        }
-    }
-    x = y = -1;
-    return false;
-}
-
 } // namespace
 
 bool FindColorIn(const PixelRect& r, const scan::ColorProbe& probe, int32_t& x, int32_t& y) {
@@ -69,7 +41,12 @@ bool FindColorIn(const PixelRect& r, const scan::ColorProbe& probe, int32_t& x, 
     if (r.stride >= 0)
         return scanDown(r, find, x, y);
     if (-r.stride == static_cast<ptrdiff_t>(r.pixelBytes) * r.width)
-        return scanUpPacked(r, find, x, y);
+        return ScanPackedRows(
+            r.height, r.width, r.width, static_cast<int32_t>(-r.stride),
+            [&](int32_t bottom, int32_t from, int32_t count) {
+                return find(r.row(bottom) + static_cast<ptrdiff_t>(from) * r.pixelBytes, count);
+            },
+            x, y);
     return ScanRows(
         r.height, static_cast<int32_t>(-r.stride),
         [&](int32_t row) { return find(r.row(row), r.width); }, x, y);
