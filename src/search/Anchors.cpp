@@ -121,7 +121,7 @@ void pickPlaces(const TBDBitmapData& img, int64_t stride, Anchors& a) {
 // histogram), and how many share its coarse colour (8 levels a channel).
 class Rarity {
 public:
-    Rarity(const scan::Limits& limits) : limit_{limits.blue, limits.green, limits.red} {}
+    explicit Rarity(const scan::Limits& limits) : limit_{limits.blue, limits.green, limits.red} {}
     void add(uint32_t p) {
         for (int c = 0; c < 3; ++c)
             ++below_[c][channel(p, c) + 1];
