@@ -338,18 +338,25 @@ HUETAP_AVX2 int32_t scanBoxes(const uint8_t* const* from, int32_t count, const B
         runs[q] = from[q];
     int32_t i = 0;
     for (; i + 3 * kWindow < count; i += 3 * kWindow) {
-        uint64_t h[3];
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k)
-            h[k] = boxHits<0, first, false>(runs, 3 * (i + k * kWindow), c);
-        if ((h[0] | h[1] | h[2]) == 0)
+        // Three plain variables: an array of them is packed into vectors
+        // by the compiler, which costs more than the scalar steps.
+        uint64_t h0 = boxHits<0, first, false>(runs, 3 * i, c);
+        uint64_t h1 = boxHits<0, first, false>(runs, 3 * (i + kWindow), c);
+        uint64_t h2 = boxHits<0, first, false>(runs, 3 * (i + 2 * kWindow), c);
+        if ((h0 | h1 | h2) == 0)
             continue;
-        for (int k = 0; k < 3; ++k)
-            if (N > first && h[k])
-                h[k] &= boxHits<first, N, false>(runs, 3 * (i + k * kWindow), c);
-        for (int k = 0; k < 3; ++k)
-            if (h[k])
-                return i + k * kWindow + __builtin_ctzll(h[k]) / 3;
+        if constexpr (N > first) {
+            if (h0)
+                h0 &= boxHits<first, N, false>(runs, 3 * i, c);
+            if (h1)
+                h1 &= boxHits<first, N, false>(runs, 3 * (i + kWindow), c);
+            if (h2)
+                h2 &= boxHits<first, N, false>(runs, 3 * (i + 2 * kWindow), c);
+        }
+        if (h0 | h1 | h2) {
+            const int32_t at = h0 ? 0 : h1 ? kWindow : 2 * kWindow;
+            return i + at + __builtin_ctzll(h0 ? h0 : h1 ? h1 : h2) / 3;
+        }
     }
     for (; i + kWindow < count; i += kWindow)
         if (const uint64_t h = allBoxHits<false>(runs, 3 * i, c))
