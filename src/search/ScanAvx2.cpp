@@ -229,14 +229,18 @@ HUETAP_AVX2_INLINE uint64_t marks(const uint8_t* p, int r, const ColorCompare& c
 
 // Bit 3i (3i + 1 in the last window; a third of either is i) set where
 // pixel i of the window at p matches.
+template <bool Tolerant>
+HUETAP_AVX2_INLINE uint64_t windowMarks(const uint8_t* p, const ColorCompare& c) {
+    return marks<Tolerant>(p, 0, c) | (marks<Tolerant>(p + 32, 2, c) << 32);
+}
+
 template <bool Tolerant, bool Last>
 HUETAP_AVX2_INLINE uint64_t windowHits(const uint8_t* p, const ColorCompare& c) {
     if constexpr (Last)
         return kLastStarts & AllThree<Tolerant>(marks<Tolerant>(p - 1, 2, c) |
                                                 (marks<Tolerant>(p + 31, 1, c) << 32));
     else
-        return kStarts &
-               AllThree<Tolerant>(marks<Tolerant>(p, 0, c) | (marks<Tolerant>(p + 32, 2, c) << 32));
+        return kStarts & AllThree<Tolerant>(windowMarks<Tolerant>(p, c));
 }
 
 // Three windows a step, then single ones, while their reads (64 bytes) stay
@@ -245,15 +249,15 @@ HUETAP_AVX2_INLINE uint64_t windowHits(const uint8_t* p, const ColorCompare& c) 
 template <bool Tolerant>
 HUETAP_AVX2 int32_t scanColor(const uint8_t* run, int32_t count, const ColorCompare& c) {
     int32_t i = 0;
+    // Whether a step holds a hit, asked once for its three windows; the
+    // single windows below find it.
     for (; i + 3 * kWindow < count; i += 3 * kWindow) {
         const uint8_t* p = run + 3 * i;
-        const uint64_t h0 = windowHits<Tolerant, false>(p, c);
-        const uint64_t h1 = windowHits<Tolerant, false>(p + 3 * kWindow, c);
-        const uint64_t h2 = windowHits<Tolerant, false>(p + 6 * kWindow, c);
-        if (h0 | h1 | h2) {
-            const int32_t at = h0 ? 0 : h1 ? kWindow : 2 * kWindow;
-            return i + at + __builtin_ctzll(h0 ? h0 : h1 ? h1 : h2) / 3;
-        }
+        const uint64_t clear = ClearFields<Tolerant>(windowMarks<Tolerant>(p, c), kStarts) |
+                               ClearFields<Tolerant>(windowMarks<Tolerant>(p + 63, c), kStarts) |
+                               ClearFields<Tolerant>(windowMarks<Tolerant>(p + 126, c), kStarts);
+        if (clear & (kStarts << 2))
+            break;
     }
     for (; i + kWindow < count; i += kWindow)
         if (const uint64_t h = windowHits<Tolerant, false>(run + 3 * i, c))
