@@ -1,6 +1,6 @@
-// The colour searches on screens larger than full HD, against one read of
-// the same buffer: the realistic picture tiled to each size, colour absent,
-// so every pixel is visited.
+// The colour searches on screens from full HD to 7680 x 2160, against one
+// read of the same buffer: each picture tiled to each size, colour absent, so
+// every pixel is visited.
 #include "Benchmarks.h"
 #include "Content.h"
 #include "Peers.h"
@@ -28,32 +28,33 @@ void add(const std::string& name, std::function<void(benchmark::State&)> run) {
 } // namespace
 
 void RegisterLargeBenchmarks(const Scene& scene) {
-    for (const Size& size : kSizes) {
-        // Made on first use, kept for the run.
-        auto picture = std::make_shared<TBDBitmapData>();
-        auto ensure = [picture, &scene, size] {
-            if (picture->Width() == 0)
-                Tile(scene.pictures[0].bits, size.width, size.height, *picture);
-            return picture.get();
-        };
-        const std::string tail = std::string("/") + size.name;
-        add("Large/read" + tail, [ensure](benchmark::State& state) {
-            const TBDBitmapData* p = ensure();
-            for (auto _ : state)
-                benchmark::DoNotOptimize(ReadAll(*p));
-        });
-        for (int32_t tolerance : {0, kTolerance})
-            add(std::string("Large/") + (tolerance ? "FindColorSimilar" : "FindColor") + tail,
-                [ensure, tolerance](benchmark::State& state) {
-                    const TBDBitmapData* p = ensure();
-                    Measure(
-                        state,
-                        [&](int32_t& x, int32_t& y) {
-                            return FastFindColor(*p, kAbsentColor, tolerance, x, y);
-                        },
-                        false, -1, -1);
-                });
-    }
+    for (const Picture& source : scene.pictures)
+        for (const Size& size : kSizes) {
+            // Made on first use, kept for the run.
+            auto picture = std::make_shared<TBDBitmapData>();
+            auto ensure = [picture, &source, size] {
+                if (picture->Width() == 0)
+                    Tile(source.bits, size.width, size.height, *picture);
+                return picture.get();
+            };
+            const std::string tail = "/" + source.name + "/" + size.name;
+            add("Large/read" + tail, [ensure](benchmark::State& state) {
+                const TBDBitmapData* p = ensure();
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(ReadAll(*p));
+            });
+            for (int32_t tolerance : {0, kTolerance})
+                add(std::string("Large/") + (tolerance ? "FindColorSimilar" : "FindColor") + tail,
+                    [ensure, tolerance](benchmark::State& state) {
+                        const TBDBitmapData* p = ensure();
+                        Measure(
+                            state,
+                            [&](int32_t& x, int32_t& y) {
+                                return FastFindColor(*p, kAbsentColor, tolerance, x, y);
+                            },
+                            false, -1, -1);
+                    });
+        }
 }
 
 } // namespace huetap::bench

@@ -84,7 +84,7 @@ def colours(r):
                 rows.append([search, pic, case, r.ms(own), r.ms(f"{search}/plain/{pic}/{case}"),
                              r.ms(cv), r.ms(floor)])
                 what = f"{search} {pic} {case}"
-                r.target(f"{what}: time / one read", r.ratio(own, floor), 2, True)
+                r.target(f"{what}: time / one read", r.ratio(own, floor), 1.3, True)
                 r.target(f"{what}: OpenCV pair / Huetap", r.ratio(cv, own), 10, False)
     r.lines.append("### Colour search (tolerance 25 for FindColorSimilar), ms")
     r.table(["search", "picture", "target", "Huetap", "plain loop",
@@ -104,7 +104,7 @@ def images(r):
                     if search == "FindImageSimilar":
                         what = f"FindImageSimilar {size} {pic} {case}"
                         r.target(f"{what}: time / one read", r.ratio(own, f"Floor/read/{pic}"),
-                                 2, True)
+                                 1.5, True)
                     if search == "FindImage" and size == "32x32" and pic == "realistic":
                         what = f"FindImage 32x32 realistic {case}"
                         r.target(f"{what}: matchTemplate / Huetap", r.ratio(cv, own), 300, False)
@@ -144,19 +144,19 @@ def captures(r):
 
 def large(r):
     rows = []
-    for size in LARGE:
-        read = f"Large/read/{size}"
-        row = [size, r.ms(read)]
-        for search in ("FindColor", "FindColorSimilar"):
-            own = f"Large/{search}/{size}"
-            ratio = r.ratio(own, read)
-            row += [r.ms(own), f"{ratio:.2f}" if ratio else "—"]
-            if search == "FindColor" and size != "1920x1080":
-                r.target(f"FindColor {size}: time / one read", ratio, 1.3, True)
-        rows.append(row)
-    r.lines.append("### Colour search on larger screens (realistic picture tiled, colour absent), "
-                   "ms")
-    r.table(["size", "one read", "FindColor", "/ read", "FindColorSimilar", "/ read"], rows)
+    for pic in PICTURES:
+        for size in LARGE:
+            read = f"Large/read/{pic}/{size}"
+            row = [size, pic, r.ms(read)]
+            for search in ("FindColor", "FindColorSimilar"):
+                own = f"Large/{search}/{pic}/{size}"
+                ratio = r.ratio(own, read)
+                row += [r.ms(own), f"{ratio:.2f}" if ratio else "—"]
+                r.target(f"{search} {pic} {size}: time / one read", ratio, 1.3, True)
+            rows.append(row)
+    r.lines.append("### Colour search at every size (each picture tiled, colour absent), ms")
+    r.table(["size", "picture", "one read", "FindColor", "/ read", "FindColorSimilar", "/ read"],
+            rows)
 
 
 KEEP = "<!-- Written by hand from here on; report.py keeps it. -->"

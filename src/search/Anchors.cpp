@@ -116,7 +116,83 @@ void pickPlaces(const TBDBitmapData& img, int64_t stride, Anchors& a) {
     }
 }
 
+// How often the colours near a pixel's show among the sampled pixels: per
+// channel, how many lie within its limit (a prefix sum of the channel's
+// histogram), and how many share its coarse colour (8 levels a channel).
+class Rarity {
+public:
+    explicit Rarity(const scan::Limits& limits) : limit_{limits.blue, limits.green, limits.red} {}
+    void add(uint32_t p) {
+        for (int c = 0; c < 3; ++c)
+            ++below_[c][channel(p, c) + 1];
+        ++coarse_[bin(p)];
+        ++total_;
+    }
+    void done() {
+        for (auto& b : below_)
+            for (int v = 1; v <= 256; ++v)
+                b[v] += b[v - 1];
+    }
+    // In units of total^-3: the product of the channels' shares plus the
+    // coarse colour's share.
+    uint64_t score(uint32_t p) const {
+        uint64_t product = 1;
+        for (int c = 0; c < 3; ++c) {
+            const int v = channel(p, c);
+            const int lo = std::max(v - limit_[c], 0), hi = std::min(v + limit_[c], 255);
+            product *= below_[c][hi + 1] - below_[c][lo];
+        }
+        return product + coarse_[bin(p)] * total_ * total_;
+    }
+
+private:
+    static int channel(uint32_t p, int c) { return static_cast<int>((p >> (8 * c)) & 0xFF); }
+    static int bin(uint32_t p) {
+        return static_cast<int>(((p >> 5) & 7) | ((p >> 10) & 0x38) | ((p >> 15) & 0x1C0));
+    }
+    int limit_[3];
+    uint32_t below_[3][257] = {};
+    uint32_t coarse_[512] = {};
+    uint64_t total_ = 0;
+};
+
+// Whether a candidate may join the anchors: unlike each, and not beside it.
+bool apart(const Anchors& a, int32_t i, int32_t j, uint32_t p, const scan::Limits& limits) {
+    for (int q = 0; q < a.count; ++q)
+        if (Alike(p, a.at[q].pixel, &limits) ||
+            std::abs(i - a.at[q].i) + std::abs(j - a.at[q].j) < 2)
+            return false;
+    return true;
+}
+
 } // namespace
+
+Anchors PickNearAnchors(const TBDBitmapData& img, const scan::Limits& limits) {
+    constexpr int64_t kNearSample = 1024;
+    const int64_t total = static_cast<int64_t>(img.Width()) * img.Height();
+    const int64_t stride = std::max<int64_t>(1, (total + kNearSample - 1) / kNearSample);
+    Rarity rarity(limits);
+    forSample(img, stride, [&](int32_t, int32_t, uint32_t p) { rarity.add(p); });
+    rarity.done();
+    Anchors a;
+    while (a.count < scan::kMaxProbes) {
+        Anchor best;
+        uint64_t least = UINT64_MAX;
+        forSample(img, stride, [&](int32_t i, int32_t j, uint32_t p) {
+            if (const uint64_t s = rarity.score(p); s < least && apart(a, i, j, p, limits)) {
+                least = s;
+                best = {i, j, p};
+            }
+        });
+        if (!best.valid())
+            break;
+        a.at[a.count++] = best;
+    }
+    if (a.count == 0) // only transparent pixels in the sample, or none
+        return PickAnchors(img, &limits);
+    pickPlaces(img, stride, a);
+    return a;
+}
 
 bool Alike(uint32_t a, uint32_t b, const scan::Limits* limits) {
     if (!limits)

@@ -29,4 +29,11 @@ bool Alike(uint32_t a, uint32_t b, const scan::Limits* limits);
 // transparent ones, has no anchor.
 Anchors PickAnchors(const TBDBitmapData& img, const scan::Limits* limits);
 
+// The anchors of a tolerant search, least likely to show by the image's own
+// colours first: a pixel whose channels each lie within the limits of few of
+// the image's (the channels of noise near its ends), and whose coarse colour
+// the image holds little of (not a flat area). Each anchor is unlike the
+// earlier ones and not beside them.
+Anchors PickNearAnchors(const TBDBitmapData& img, const scan::Limits& limits);
+
 } // namespace huetap::detail

@@ -35,6 +35,7 @@ public:
             bool imageKeyed)
         : buf_(buf), img_(img), limits_(limits), keyed_(imageKeyed), k_(scan::Active()) {}
 
+    int32_t width() const { return img_.Width(); }
     // Bottom row first, the memory order of both buffers. An image without
     // pixels (and memory) shows anywhere it fits.
     bool at(int32_t x, int32_t y) const {
@@ -68,6 +69,55 @@ private:
     const scan::Limits* limits_;
     bool keyed_;
     const scan::Kernels& k_;
+};
+
+// The first position of a row where the image shows within the limits: the
+// kernel finds the positions where every anchor does, mostly in one vector
+// test for two of them; those are compared in full.
+class NearRow {
+public:
+    NearRow(const TBDBitmapData& buf, const Anchors& a, const scan::Limits& limits,
+            const Matcher& m)
+        : buf_(buf), a_(a), m_(m), k_(scan::Active()), positions_(buf.Width() - m.width() + 1) {
+        uint32_t pixels[scan::kMaxProbes];
+        for (int q = 0; q < a.count; ++q)
+            pixels[q] = a.at[q].pixel;
+        boxes_ = scan::BoxProbeOf(pixels, a.count, limits);
+    }
+    int32_t operator()(int32_t row) const { return first(row, 0, positions_); }
+    // Over packed rows (ScanPackedRows): the run of positions from pixel
+    // `from` of the row `bottom` on, W a row, where the columns from
+    // W - w + 1 on hold no position (the image would reach past the edge).
+    int32_t first(int32_t bottom, int32_t from, int32_t count) const {
+        const uint8_t* runs[scan::kMaxProbes];
+        const int32_t width = buf_.Width();
+        for (int32_t k = from, end = from + count; k < end;) {
+            for (int q = 0; q < boxes_.n; ++q)
+                runs[q] =
+                    buf_.Row(bottom + a_.at[q].j) + 3 * (static_cast<ptrdiff_t>(k) + a_.at[q].i);
+            const int32_t c = k_.findBoxes(boxes_, runs, end - k);
+            if (c < 0)
+                return -1;
+            k += c;
+            const int32_t x = k % width, y = bottom - k / width;
+            if (x >= positions_) {
+                k = (k / width + 1) * width;
+                continue;
+            }
+            if (m_.at(x, y))
+                return k - from;
+            ++k;
+        }
+        return -1;
+    }
+
+private:
+    const TBDBitmapData& buf_;
+    const Anchors& a_;
+    const Matcher& m_;
+    const scan::Kernels& k_;
+    int32_t positions_;
+    scan::BoxProbe boxes_;
 };
 
 bool plainFind(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTolerance* tolerance,
@@ -105,7 +155,10 @@ bool FindImage(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTole
     scan::Limits limits;
     const bool none = tolerance && !LimitsOf(*tolerance, limits); // no pixel passes
     const scan::Limits* near = tolerance && !none ? &limits : nullptr;
-    const Anchors a = img.Width() > 0 && img.Height() > 0 ? PickAnchors(img, near) : Anchors{};
+    const bool some = img.Width() > 0 && img.Height() > 0;
+    const Anchors a = !some  ? Anchors{}
+                      : near ? PickNearAnchors(img, *near)
+                             : PickAnchors(img, nullptr);
     if (a.count == 0) { // no pixel to compare: shows at the first position
         x = y = 0;
         return true;
@@ -114,6 +167,18 @@ bool FindImage(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTole
         return false;
     const scan::Kernels& k = scan::Active();
     const Matcher m(buf, img, near, keyUsed(img, k));
+    const int32_t rows = buf.Height() - img.Height() + 1;
+    if (near) {
+        const NearRow first(buf, a, limits, m);
+        if (buf.LineGap() != 0)
+            return ScanRows(rows, buf.LineWidth(), first, x, y);
+        return ScanPackedRows(
+            rows, buf.Width(), buf.Width() - img.Width() + 1, buf.LineWidth(),
+            [&](int32_t bottom, int32_t from, int32_t count) {
+                return first.first(bottom, from, count);
+            },
+            x, y);
+    }
     const int32_t positions = buf.Width() - img.Width() + 1;
     auto firstInRow = [&](int32_t row) {
         scan::Probe probes[scan::kMaxProbes];
@@ -121,8 +186,7 @@ bool FindImage(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTole
             for (int q = 0; q < a.count; ++q)
                 probes[q] = {buf.Row(row + a.at[q].j) + 3 * (a.at[q].i + from), a.at[q].pixel};
             const int32_t n = positions - from;
-            const int32_t c =
-                near ? k.findNear(probes, a.count, n, limits) : k.findEqual(probes, a.count, n);
+            const int32_t c = k.findEqual(probes, a.count, n);
             if (c < 0)
                 return -1;
             if (m.at(from + c, row))
@@ -131,7 +195,7 @@ bool FindImage(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTole
         }
         return -1;
     };
-    return ScanRows(buf.Height() - img.Height() + 1, buf.LineWidth(), firstInRow, x, y);
+    return ScanRows(rows, buf.LineWidth(), firstInRow, x, y);
 }
 
 } // namespace huetap::detail

@@ -229,14 +229,18 @@ HUETAP_AVX2_INLINE uint64_t marks(const uint8_t* p, int r, const ColorCompare& c
 
 // Bit 3i (3i + 1 in the last window; a third of either is i) set where
 // pixel i of the window at p matches.
+template <bool Tolerant>
+HUETAP_AVX2_INLINE uint64_t windowMarks(const uint8_t* p, const ColorCompare& c) {
+    return marks<Tolerant>(p, 0, c) | (marks<Tolerant>(p + 32, 2, c) << 32);
+}
+
 template <bool Tolerant, bool Last>
 HUETAP_AVX2_INLINE uint64_t windowHits(const uint8_t* p, const ColorCompare& c) {
     if constexpr (Last)
         return kLastStarts & AllThree<Tolerant>(marks<Tolerant>(p - 1, 2, c) |
                                                 (marks<Tolerant>(p + 31, 1, c) << 32));
     else
-        return kStarts &
-               AllThree<Tolerant>(marks<Tolerant>(p, 0, c) | (marks<Tolerant>(p + 32, 2, c) << 32));
+        return kStarts & AllThree<Tolerant>(windowMarks<Tolerant>(p, c));
 }
 
 // Three windows a step, then single ones, while their reads (64 bytes) stay
@@ -245,15 +249,15 @@ HUETAP_AVX2_INLINE uint64_t windowHits(const uint8_t* p, const ColorCompare& c) 
 template <bool Tolerant>
 HUETAP_AVX2 int32_t scanColor(const uint8_t* run, int32_t count, const ColorCompare& c) {
     int32_t i = 0;
+    // Whether a step holds a hit, asked once for its three windows; the
+    // single windows below find it.
     for (; i + 3 * kWindow < count; i += 3 * kWindow) {
         const uint8_t* p = run + 3 * i;
-        const uint64_t h0 = windowHits<Tolerant, false>(p, c);
-        const uint64_t h1 = windowHits<Tolerant, false>(p + 3 * kWindow, c);
-        const uint64_t h2 = windowHits<Tolerant, false>(p + 6 * kWindow, c);
-        if (h0 | h1 | h2) {
-            const int32_t at = h0 ? 0 : h1 ? kWindow : 2 * kWindow;
-            return i + at + __builtin_ctzll(h0 ? h0 : h1 ? h1 : h2) / 3;
-        }
+        const uint64_t clear = ClearFields<Tolerant>(windowMarks<Tolerant>(p, c), kStarts) |
+                               ClearFields<Tolerant>(windowMarks<Tolerant>(p + 63, c), kStarts) |
+                               ClearFields<Tolerant>(windowMarks<Tolerant>(p + 126, c), kStarts);
+        if (clear & (kStarts << 2))
+            break;
     }
     for (; i + kWindow < count; i += kWindow)
         if (const uint64_t h = windowHits<Tolerant, false>(run + 3 * i, c))
@@ -271,6 +275,118 @@ HUETAP_AVX2 int32_t findColorAvx2(const ColorProbe& probe, const uint8_t* run, i
         return kSse2.findColor(probe, run, count);
     const ColorCompare c(probe);
     return c.near ? scanColor<true>(run, count, c) : scanColor<false>(run, count, c);
+}
+
+// The boxes of up to four runs in one window: the marks of the bytes outside
+// their box (ScanBytes.h) of all runs, or-ed before one mask is taken.
+template <int N> struct BoxCompare {
+    __m256i high[N][3], span[N][3];
+    HUETAP_AVX2 explicit BoxCompare(const BoxProbe& b) {
+        for (int r = 0; r < 3; ++r) {
+            const int at = (3 - r) % 3 * 32;
+#pragma GCC unroll 4
+            for (int q = 0; q < N; ++q) {
+                high[q][r] = loadPattern(b.highs[q], at);
+                span[q][r] = loadPattern(b.spans[q], at);
+            }
+        }
+    }
+    HUETAP_AVX2_INLINE __m256i outside(const uint8_t* p, int q, int r) const {
+        return _mm256_cmpgt_epi8(_mm256_sub_epi8(high[q][r], loadRun(p)), span[q][r]);
+    }
+};
+
+// Runs Q0 to Q1 - 1.
+template <int Q0, int Q1, int N>
+HUETAP_AVX2_INLINE uint64_t boxMarks(const uint8_t* const* runs, int32_t off, int r,
+                                     const BoxCompare<N>& c) {
+    __m256i out = c.outside(runs[Q0] + off, Q0, r);
+#pragma GCC unroll 4
+    for (int q = Q0 + 1; q < Q1; ++q)
+        out = _mm256_or_si256(out, c.outside(runs[q] + off, q, r));
+    return byteMarks(out);
+}
+
+// As windowHits, over the boxes of runs Q0 to Q1 - 1.
+template <int Q0, int Q1, bool Last, int N>
+HUETAP_AVX2_INLINE uint64_t boxHits(const uint8_t* const* runs, int32_t off,
+                                    const BoxCompare<N>& c) {
+    if constexpr (Last)
+        return kLastStarts & AllThree<true>(boxMarks<Q0, Q1>(runs, off - 1, 2, c) |
+                                            (boxMarks<Q0, Q1>(runs, off + 31, 1, c) << 32));
+    else
+        return kStarts & AllThree<true>(boxMarks<Q0, Q1>(runs, off, 0, c) |
+                                        (boxMarks<Q0, Q1>(runs, off + 32, 2, c) << 32));
+}
+
+// Two runs are tested in every window; where they leave a hit, the others.
+constexpr int kFirstRuns = 2;
+
+template <bool Last, int N>
+HUETAP_AVX2_INLINE uint64_t allBoxHits(const uint8_t* const* runs, int32_t off,
+                                       const BoxCompare<N>& c) {
+    constexpr int first = N < kFirstRuns ? N : kFirstRuns;
+    const uint64_t h = boxHits<0, first, Last>(runs, off, c);
+    if constexpr (N > first)
+        return h ? h & boxHits<first, N, Last>(runs, off, c) : 0;
+    return h;
+}
+
+// The steps of scanColor.
+template <int N>
+HUETAP_AVX2 int32_t scanBoxes(const uint8_t* const* from, int32_t count, const BoxCompare<N>& c) {
+    constexpr int first = N < kFirstRuns ? N : kFirstRuns;
+    const uint8_t* runs[N];
+#pragma GCC unroll 4
+    for (int q = 0; q < N; ++q)
+        runs[q] = from[q];
+    int32_t i = 0;
+    for (; i + 3 * kWindow < count; i += 3 * kWindow) {
+        // Three plain variables: an array of them is packed into vectors
+        // by the compiler, which costs more than the scalar steps.
+        uint64_t h0 = boxHits<0, first, false>(runs, 3 * i, c);
+        uint64_t h1 = boxHits<0, first, false>(runs, 3 * (i + kWindow), c);
+        uint64_t h2 = boxHits<0, first, false>(runs, 3 * (i + 2 * kWindow), c);
+        if ((h0 | h1 | h2) == 0)
+            continue;
+        if constexpr (N > first) {
+            if (h0)
+                h0 &= boxHits<first, N, false>(runs, 3 * i, c);
+            if (h1)
+                h1 &= boxHits<first, N, false>(runs, 3 * (i + kWindow), c);
+            if (h2)
+                h2 &= boxHits<first, N, false>(runs, 3 * (i + 2 * kWindow), c);
+        }
+        if (h0 | h1 | h2) {
+            const int32_t at = h0 ? 0 : h1 ? kWindow : 2 * kWindow;
+            return i + at + __builtin_ctzll(h0 ? h0 : h1 ? h1 : h2) / 3;
+        }
+    }
+    for (; i + kWindow < count; i += kWindow)
+        if (const uint64_t h = allBoxHits<false>(runs, 3 * i, c))
+            return i + __builtin_ctzll(h) / 3;
+    if (i == count)
+        return -1;
+    const int32_t last = count - kWindow;
+    if (const uint64_t h = allBoxHits<true>(runs, 3 * last, c))
+        return last + __builtin_ctzll(h) / 3;
+    return -1;
+}
+
+HUETAP_AVX2 int32_t findBoxesAvx2(const BoxProbe& b, const uint8_t* const* runs, int32_t count) {
+    static_assert(kMaxProbes == 4);
+    if (count <= kWindow)
+        return kSse2.findBoxes(b, runs, count);
+    switch (b.n) {
+    case 1:
+        return scanBoxes<1>(runs, count, BoxCompare<1>(b));
+    case 2:
+        return scanBoxes<2>(runs, count, BoxCompare<2>(b));
+    case 3:
+        return scanBoxes<3>(runs, count, BoxCompare<3>(b));
+    default:
+        return scanBoxes<4>(runs, count, BoxCompare<4>(b));
+    }
 }
 
 // 4-byte pixels: eight a vector. A lane of the marks of failing bytes is zero
@@ -344,7 +460,7 @@ HUETAP_AVX2 bool allNearAvx2(const uint8_t* a, const uint8_t* b, int32_t count, 
 
 } // namespace
 
-const Kernels kAvx2 = {"avx2",        findEqualAvx2,  findNearAvx2,
-                       findColorAvx2, findColor4Avx2, allNearAvx2};
+const Kernels kAvx2 = {"avx2",         findEqualAvx2, findNearAvx2, findColorAvx2,
+                       findColor4Avx2, allNearAvx2,   findBoxesAvx2};
 
 } // namespace huetap::scan

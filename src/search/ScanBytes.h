@@ -83,4 +83,17 @@ template <bool Failures> constexpr uint64_t AllThree(uint64_t m) {
         return m & (m >> 1) & (m >> 2);
 }
 
+// Whether some pixel of a mask passes, as one question for all of them: in
+// the marks of failing bytes (or the flipped marks of passing ones) a pixel
+// passes when its three bits from its start are clear. Subtracting 1 at
+// every start borrows through such a field only, which leaves its top bit
+// set where the field's own was clear; fields below the first clear one
+// borrow nothing. The answer is nonzero at the tops (starts << 2) exactly
+// when some field is clear, and or-ing it over masks before taking the tops
+// keeps that.
+template <bool Failures> constexpr uint64_t ClearFields(uint64_t m, uint64_t starts) {
+    const uint64_t x = Failures ? m : ~m;
+    return (x - starts) & ~x;
+}
+
 } // namespace huetap::scan

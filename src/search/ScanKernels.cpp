@@ -67,6 +67,23 @@ int32_t findColor4Scalar(const ColorProbe& probe, const uint8_t* run, int32_t co
     return -1;
 }
 
+int32_t findBoxesScalar(const BoxProbe& b, const uint8_t* const* runs, int32_t count) {
+    auto inBox = [&](int q, int32_t k) {
+        for (int c = 0; c < 3; ++c)
+            if (static_cast<uint8_t>(runs[q][3 * k + c] - b.low[q][c]) > b.width[q][c])
+                return false;
+        return true;
+    };
+    for (int32_t k = 0; k < count; ++k) {
+        int q = 0;
+        while (q < b.n && inBox(q, k))
+            ++q;
+        if (q == b.n)
+            return k;
+    }
+    return -1;
+}
+
 void layOut(const uint8_t (&bytes)[3], uint8_t (&pattern)[96]) {
     const Cycle c = CycleOf(bytes);
     for (int i = 0; i < 12; ++i)
@@ -97,8 +114,26 @@ Choice& choice() {
 
 } // namespace
 
-const Kernels kScalar = {"scalar",        findEqualScalar,  findNearScalar,
-                         findColorScalar, findColor4Scalar, allNearScalar};
+const Kernels kScalar = {"scalar",         findEqualScalar, findNearScalar, findColorScalar,
+                         findColor4Scalar, allNearScalar,   findBoxesScalar};
+
+BoxProbe BoxProbeOf(const uint32_t* pixels, int n, Limits limits) {
+    BoxProbe b;
+    b.n = n;
+    for (int q = 0; q < n; ++q) {
+        const CompareBytes near = NearBytes(pixels[q], limits);
+        uint8_t low[3];
+        for (int c = 0; c < 3; ++c) {
+            b.width[q][c] = static_cast<uint8_t>(near.width[c] ^ 0x80);
+            low[c] = b.low[q][c] = static_cast<uint8_t>((near.compare[c] ^ 0x80) - b.width[q][c]);
+        }
+        layOut(low, b.lows[q]);
+        layOut(b.width[q], b.widths[q]);
+        layOut(near.compare, b.highs[q]);
+        layOut(near.width, b.spans[q]);
+    }
+    return b;
+}
 
 ColorProbe ColorProbeOf(uint32_t pixel, const Limits* limits) {
     ColorProbe p;

@@ -47,6 +47,25 @@ struct ColorProbe {
 // `limits` null for the exact compare; bits 24-31 of `pixel` play no part.
 ColorProbe ColorProbeOf(uint32_t pixel, const Limits* limits);
 
+// A few pixels of a sub-image looked for together, each in a run of its own,
+// as by the tolerant sub-image search: one vector test drops a position for
+// all of them, and the compare is laid out once per search. Each pixel has a
+// box, low to low + width in each channel.
+struct BoxProbe {
+    int n = 0; // 1 to kMaxProbes
+    uint8_t low[kMaxProbes][3] = {};
+    uint8_t width[kMaxProbes][3] = {};
+    // Patterns of period 3 (ScanBytes.h): the low bounds and widths, and for
+    // the signed compare the flipped high bounds and widths.
+    alignas(32) uint8_t lows[kMaxProbes][96] = {};
+    alignas(32) uint8_t widths[kMaxProbes][96] = {};
+    alignas(32) uint8_t highs[kMaxProbes][96] = {};
+    alignas(32) uint8_t spans[kMaxProbes][96] = {};
+};
+
+// The boxes of the values within `limits` of each of the n pixels.
+BoxProbe BoxProbeOf(const uint32_t* pixels, int n, Limits limits);
+
 struct Kernels {
     const char* name;
     // The first index k below count at which every one of the n probes
@@ -62,6 +81,9 @@ struct Kernels {
     int32_t (*findColor4)(const ColorProbe& probe, const uint8_t* run, int32_t count);
     // Whether the pixels of two runs lie pairwise within the limits.
     bool (*allNear)(const uint8_t* a, const uint8_t* b, int32_t count, Limits limits);
+    // The first index k below count at which pixel k of each of the runs
+    // (one a box, all `count` long) lies in its box, or -1.
+    int32_t (*findBoxes)(const BoxProbe& boxes, const uint8_t* const* runs, int32_t count);
 };
 
 enum class Path { Scalar, Sse2, Avx2 };

@@ -220,9 +220,71 @@ bool allNearSse2(const uint8_t* a, const uint8_t* b, int32_t count, Limits limit
     return true;
 }
 
+// Boxes of all runs in one step: a byte's distance above the low bound of
+// its box, past the box's width, is left by a saturating subtraction; a
+// pixel passes where that leaves nothing in any run.
+template <int N> struct Boxes {
+    Phased low[N], width[N];
+    explicit Boxes(const BoxProbe& b) {
+        for (int q = 0; q < N; ++q)
+            low[q] = Phased(b.lows[q]), width[q] = Phased(b.widths[q]);
+    }
+    __m128i beyond(const uint8_t* p, int q, int k) const {
+        return _mm_subs_epu8(_mm_sub_epi8(load(p), low[q].v[k]), width[q].v[k]);
+    }
+    // Runs q0 to q1 - 1.
+    uint64_t hits(const uint8_t* const* runs, int32_t off, int q0, int q1) const {
+        __m128i pass[3];
+        for (int k = 0; k < 3; ++k) {
+            __m128i out = beyond(runs[q0] + off + 16 * k, q0, k);
+#pragma GCC unroll 4
+            for (int q = q0 + 1; q < q1; ++q)
+                out = _mm_or_si128(out, beyond(runs[q] + off + 16 * k, q, k));
+            pass[k] = _mm_cmpeq_epi8(out, _mm_setzero_si128());
+        }
+        return pixelHits<false>(pass[0], pass[1], pass[2]);
+    }
+    // Two runs in every step; where they leave a hit, the others.
+    uint64_t operator()(const uint8_t* const* runs, int32_t off) const {
+        constexpr int first = N < 2 ? N : 2;
+        const uint64_t h = hits(runs, off, 0, first);
+        return N > first && h ? h & hits(runs, off, first, N) : h;
+    }
+};
+
+template <int N> int32_t scanBoxes(const BoxProbe& b, const uint8_t* const* runs, int32_t count) {
+    const Boxes<N> boxes(b);
+    int32_t i = 0;
+    for (; i + kPixels <= count; i += kPixels)
+        if (const uint64_t h = boxes(runs, 3 * i))
+            return i + __builtin_ctzll(h) / 3;
+    if (i == count)
+        return -1;
+    const int32_t last = count - kPixels;
+    if (const uint64_t h = boxes(runs, 3 * last))
+        return last + __builtin_ctzll(h) / 3;
+    return -1;
+}
+
+int32_t findBoxesSse2(const BoxProbe& b, const uint8_t* const* runs, int32_t count) {
+    static_assert(kMaxProbes == 4);
+    if (count < kPixels)
+        return kScalar.findBoxes(b, runs, count);
+    switch (b.n) {
+    case 1:
+        return scanBoxes<1>(b, runs, count);
+    case 2:
+        return scanBoxes<2>(b, runs, count);
+    case 3:
+        return scanBoxes<3>(b, runs, count);
+    default:
+        return scanBoxes<4>(b, runs, count);
+    }
+}
+
 } // namespace
 
-const Kernels kSse2 = {"sse2",        findEqualSse2,  findNearSse2,
-                       findColorSse2, findColor4Sse2, allNearSse2};
+const Kernels kSse2 = {"sse2",         findEqualSse2, findNearSse2, findColorSse2,
+                       findColor4Sse2, allNearSse2,   findBoxesSse2};
 
 } // namespace huetap::scan

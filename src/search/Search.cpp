@@ -40,6 +40,13 @@ bool FindColorIn(const PixelRect& r, const scan::ColorProbe& probe, int32_t& x, 
     auto find = [&](const uint8_t* run, int32_t count) { return kernel(probe, run, count); };
     if (r.stride >= 0)
         return scanDown(r, find, x, y);
+    if (-r.stride == static_cast<ptrdiff_t>(r.pixelBytes) * r.width)
+        return ScanPackedRows(
+            r.height, r.width, r.width, static_cast<int32_t>(-r.stride),
+            [&](int32_t bottom, int32_t from, int32_t count) {
+                return find(r.row(bottom) + static_cast<ptrdiff_t>(from) * r.pixelBytes, count);
+            },
+            x, y);
     return ScanRows(
         r.height, static_cast<int32_t>(-r.stride),
         [&](int32_t row) { return find(r.row(row), r.width); }, x, y);

@@ -64,6 +64,38 @@ bool ScanRows(int32_t rows, int32_t lineWidth, FirstInRow firstInRow, int32_t& x
     return false;
 }
 
+// ScanRows for rows stored bottom-up without a gap between them: each block
+// is one run in memory order, its bottom row first, so that a frame costs a
+// few calls. The run holds `width` pixels a row, `last` of its top row.
+// firstFrom(bottom, from, count) gives the first hit among the `count` pixels
+// from pixel `from` of the run of the block whose bottom row is `bottom`, as
+// an index below count, or -1. A hit ends the search of its own row only; the
+// scan goes on from the row above, so the block's last hit is its uppermost.
+template <typename FirstFrom>
+bool ScanPackedRows(int32_t rows, int32_t width, int32_t last, int32_t lineWidth,
+                    FirstFrom firstFrom, int32_t& x, int32_t& y) {
+    const int32_t block = BlockRows(lineWidth);
+    for (int32_t top = 0; top < rows; top += block) {
+        const int32_t bottom = std::min(top + block, rows) - 1;
+        const int32_t count = (bottom - top) * width + last;
+        int32_t hit = -1;
+        for (int32_t from = 0; from < count;) {
+            const int32_t k = firstFrom(bottom, from, count - from);
+            if (k < 0)
+                break;
+            hit = from + k;
+            from = (hit / width + 1) * width;
+        }
+        if (hit >= 0) {
+            x = hit % width;
+            y = bottom - hit / width;
+            return true;
+        }
+    }
+    x = y = -1;
+    return false;
+}
+
 // Rows of pixels somewhere in memory: a buffer, or a capture where it landed.
 struct PixelRect {
     const uint8_t* topRow = nullptr;

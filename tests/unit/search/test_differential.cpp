@@ -93,6 +93,14 @@ TEST_P(Kernels, AgreeWithThePlainKernelsAndStayInsideTheRuns) {
                 SCOPED_TRACE(testing::Message() << "count " << count << " trial " << trial);
                 EXPECT_EQ(fast.findEqual(probes, n, count), plain.findEqual(probes, n, count));
                 EXPECT_EQ(fast.findNear(probes, n, count, l), plain.findNear(probes, n, count, l));
+                uint32_t pixels[scan::kMaxProbes];
+                const uint8_t* boxRuns[scan::kMaxProbes];
+                for (int q = 0; q < n; ++q)
+                    pixels[q] = probes[q].pixel, boxRuns[q] = runs[q];
+                const scan::BoxProbe boxes = scan::BoxProbeOf(pixels, n, l);
+                const int32_t inBoxes = plain.findBoxes(boxes, boxRuns, count);
+                EXPECT_EQ(inBoxes, plain.findNear(probes, n, count, l));
+                EXPECT_EQ(fast.findBoxes(boxes, boxRuns, count), inBoxes);
                 widen(runs[0], count, wide, d);
                 for (const scan::Limits* limits : {&l, static_cast<const scan::Limits*>(nullptr)}) {
                     const scan::ColorProbe color = scan::ColorProbeOf(probes[0].pixel, limits);
@@ -145,6 +153,11 @@ TEST_P(Kernels, FindTheOnlyHitWhereverItIs) {
             second[3 * at + 2] = 0x45; // the second probe fails at the first hit
             EXPECT_EQ(fast.findEqual(two, 2, count), at + 3 < count ? at + 3 : -1);
             EXPECT_EQ(fast.findNear(two, 2, count, {0, 0, 1}), at); // red within 1
+            const uint32_t pixels[2] = {0x112233, 0x444444};
+            const uint8_t* runs[2] = {run, second};
+            EXPECT_EQ(fast.findBoxes(scan::BoxProbeOf(pixels, 2, {0, 0, 1}), runs, count), at);
+            EXPECT_EQ(fast.findBoxes(scan::BoxProbeOf(pixels, 2, {}), runs, count),
+                      at + 3 < count ? at + 3 : -1);
             second[3 * at + 2] = 0x44;
         }
     }
@@ -432,10 +445,14 @@ TEST_P(Searches, LargeImageSearchesAgree) {
     Draw d(4);
     for (int trial = 0; trial < 40; ++trial) {
         TBDBitmapData b, img;
-        randomBuffer(b, 100 + d.below(300), 20 + d.below(30), d);
+        // Widths that leave no gap between rows (searched a block at a time)
+        // and widths that do.
+        const int32_t bw = 100 + d.below(300);
+        randomBuffer(b, trial % 2 ? bw & ~3 : bw, 20 + d.below(30), d);
         const int32_t w = 1 + d.below(60), h = 1 + d.below(12);
         cutImage(b, img, w, h, d, d.below(2) ? static_cast<int32_t>(d.pixel()) : -1);
-        const TBDTolerance t = {d.below(3), d.below(3), d.below(3)};
+        const TBDTolerance t =
+            trial % 4 == 3 ? d.tolerance() : TBDTolerance{d.below(3), d.below(3), d.below(3)};
         SCOPED_TRACE(testing::Message() << "trial " << trial);
         expectImageSearchesAgree(b, img, t);
     }
