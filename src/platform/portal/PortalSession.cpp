@@ -297,9 +297,14 @@ void PortalSession::pipeWireOpened(QDBusPendingCallWatcher* watcher) {
                                               reply.error().message().toStdString() + "." + kAgain);
         return;
     }
-    setStatus(DesktopState::Ready, {});
+    // Ready once the streams are open, so that whoever hears it (a START
+    // that waited for the grant) finds the screen's size; unless opening
+    // them ended the session.
+    const DesktopState asking = status_.state;
     if (started_)
         started_({reply.value(), streams_});
+    if (status_.state == asking)
+        setStatus(DesktopState::Ready, {});
 }
 
 void PortalSession::sessionClosed(const QDBusMessage& signal) {
