@@ -7,8 +7,9 @@
 // `position` and `size` use), shifted so that the layout's top-left corner is
 // (0, 0), as on the wlroots backend. A stream's pixels may be finer than its
 // logical size (a scaled monitor: GNOME gives 2560x1440 pixels for a
-// 1280x720 monitor at scale 2); pointer motion and the cursor metadata are in
-// stream pixels (measured on GNOME 43 and KDE 5.27).
+// 1280x720 monitor at scale 2); the cursor metadata is in stream pixels.
+// What a desktop takes for pointer motion differs (GNOME stream pixels, KDE
+// logical points): PointerMotion turns the stream pixel into its calls.
 
 #include "platform/Desktop.h"
 #include "platform/screen/LayoutRect.h"
