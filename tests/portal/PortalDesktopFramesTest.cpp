@@ -148,7 +148,11 @@ protected:
                 frames = made.get();
                 return made;
             });
-        desktop->setStatusHandler([this](const DesktopStatus& s) { heard.push_back(s); });
+        desktop->setStatusHandler([this](const DesktopStatus& s) {
+            heard.push_back(s);
+            if (s.state == DesktopState::Ready)
+                framesAtReady.push_back(frames != nullptr);
+        });
         desktop->openSession();
         ASSERT_TRUE(waitFor([&] { return frames != nullptr; }));
         if (shown)
@@ -165,6 +169,7 @@ protected:
     FakeFrames* frames = nullptr;
     std::vector<uint32_t> nodes_;
     std::vector<DesktopStatus> heard;
+    std::vector<bool> framesAtReady; // the streams were open when Ready was heard
 };
 
 // Captures the rectangle into a buffer of sentinels, rows bottom-up and
@@ -289,34 +294,16 @@ TEST_F(PortalDesktopFramesTest, PointerComesFromTheStreamItIsOn) {
     EXPECT_EQ(p, (ScreenPoint{99, 49}));
 }
 
-// The first pictures are waited for once; until they come the session is not
-// ready, says so, and reads nothing; then it is.
 // Whoever hears the grant (a START that waited for it) finds the streams
 // open: reading the screen then waits for their pictures, not for nothing.
 TEST_F(PortalDesktopFramesTest, TheGrantIsToldOnceTheStreamsAreOpen) {
-    std::vector<bool> openAtReady;
-    desktop = std::make_unique<PortalDesktop>(
-        [] {
-            return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                 QLatin1String(kCaller));
-        },
-        PortalFeatures{.cursorModes = 7},
-        [this](int fd, const std::vector<uint32_t>& nodes,
-               std::string&) -> std::unique_ptr<FrameSource> {
-            ::close(fd);
-            auto made = std::make_unique<FakeFrames>(nodes.size());
-            frames = made.get();
-            return made;
-        });
-    desktop->setStatusHandler([&](const DesktopStatus& s) {
-        if (s.state == DesktopState::Ready)
-            openAtReady.push_back(frames != nullptr);
-    });
-    desktop->openSession();
-    ASSERT_TRUE(waitFor([&] { return !openAtReady.empty(); }));
-    EXPECT_TRUE(openAtReady.front());
+    open(false);
+    ASSERT_TRUE(waitFor([&] { return !framesAtReady.empty(); }));
+    EXPECT_TRUE(framesAtReady.front());
 }
 
+// The first pictures are waited for once; until they come the session is not
+// ready, says so, and reads nothing; then it is.
 TEST_F(PortalDesktopFramesTest, FirstPicturesLateLeaveTheSessionWithoutAPicture) {
     open(false);
     ASSERT_TRUE(waitFor([&] { return !heard.empty(); })); // granted
