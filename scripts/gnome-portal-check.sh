@@ -30,7 +30,7 @@ outer)
     . scripts/lib/packages.sh
     ensure_packages mutter pipewire pipewire-bin wireplumber xdg-desktop-portal \
                     xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session \
-                    systemd
+                    systemd ${GNOME_PORTAL_SHELL:+gnome-shell gnome-control-center dbus-daemon}
     cmake --build build --target huetap portal_smoke wl_test_client >/dev/null
     # Everything the session needs in a folder of its own, which the
     # unprivileged user can reach wherever the sources are; removed at the end.
@@ -39,19 +39,19 @@ outer)
     chmod 0700 "$work/run"
     chmod 0755 "$work"
     cp build/src/huetap build/tests/portal/portal_smoke build/tests/wayland/wl_test_client \
-       tests/portal/*.py "$work/"
+       build/desktop/*.desktop tests/portal/*.py "$work/"
     cp "$0" "$work/check.sh"
     chmod 0755 "$work/check.sh"
     if [ "$(id -u)" = 0 ]; then
         chown -R 65534:65534 "$work"
+        settings=()
+        for v in MONITORS OUTPUT AT PICK SCALE RUN END CHANGES SHELL; do
+            v=GNOME_PORTAL_$v
+            settings+=("$v=${!v:-}")
+        done
         exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
             HOME="$work/home" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
-            GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" \
-            GNOME_PORTAL_MONITORS="${GNOME_PORTAL_MONITORS:-}" \
-            GNOME_PORTAL_OUTPUT="${GNOME_PORTAL_OUTPUT:-}" GNOME_PORTAL_AT="${GNOME_PORTAL_AT:-}" \
-            GNOME_PORTAL_SCALE="${GNOME_PORTAL_SCALE:-}" GNOME_PORTAL_RUN="${GNOME_PORTAL_RUN:-}" \
-            GNOME_PORTAL_END="${GNOME_PORTAL_END:-}" GNOME_PORTAL_CHANGES="${GNOME_PORTAL_CHANGES:-}" \
-            "$work/check.sh"
+            GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK="$work" "${settings[@]}" "$work/check.sh"
     fi
     HOME=$work/home XDG_RUNTIME_DIR=$work/run GNOME_PORTAL_STAGE=bus GNOME_PORTAL_WORK=$work \
         exec "$work/check.sh"
@@ -71,6 +71,10 @@ export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
 mkdir -p "$HOME/.config/glib-2.0/settings"
 printf "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n" \
     >"$HOME/.config/glib-2.0/settings/keyfile"
+# GNOME Shell exports AT-SPI only when asked to before it starts.
+[ -z "${GNOME_PORTAL_SHELL:-}" ] ||
+    printf "[org/gnome/desktop/interface]\ntoolkit-accessibility=true\n" \
+        >>"$HOME/.config/glib-2.0/settings/keyfile"
 export GSETTINGS_BACKEND=keyfile
 pids=()
 # Gone, or only a zombie that `wait` takes.
@@ -84,6 +88,9 @@ cleanup() {
         wait "${pids[i]}" 2>/dev/null || true
     done
     [ "${rc:-1}" = 0 ] || tail -n 20 "$work"/*.log
+    # The document portal's folder is a FUSE mount of the user's own.
+    ! mountpoint -q "$XDG_RUNTIME_DIR/doc" || fusermount3 -u "$XDG_RUNTIME_DIR/doc" ||
+        fusermount -u "$XDG_RUNTIME_DIR/doc" || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -97,13 +104,39 @@ waitfor 50 test -S "$XDG_RUNTIME_DIR/pipewire-0"
 wireplumber >"$work/wireplumber.log" 2>&1 & pids+=($!)
 monitors=()
 for m in ${GNOME_PORTAL_MONITORS:-1920x1080}; do monitors+=(--virtual-monitor "$m"); done
-mutter --headless "${monitors[@]}" --wayland --no-x11 >"$work/mutter.log" 2>&1 & pids+=($!)
+compositor=mutter
+if [ -n "${GNOME_PORTAL_SHELL:-}" ]; then
+    # GNOME Shell wants a system bus: an empty one of the session's own.
+    cat >"$work/system-bus.conf" <<EOF
+<busconfig><type>system</type><listen>unix:path=$XDG_RUNTIME_DIR/system_bus_socket</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+EOF
+    dbus-daemon --nofork --config-file="$work/system-bus.conf" >"$work/system-bus.log" 2>&1 &
+    pids+=($!)
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/system_bus_socket
+    waitfor 50 test -S "$XDG_RUNTIME_DIR/system_bus_socket"
+    compositor=gnome-shell
+    # The program's menu entry, by which the portal gives it its app id.
+    entry=$(basename "$work"/*.desktop)
+    mkdir -p "$HOME/.local/share/applications"
+    sed -e "s|^Exec=.*|Exec=$work/huetap|" -e "s|^TryExec=.*|TryExec=$work/huetap|" \
+        "$work/$entry" >"$HOME/.local/share/applications/$entry"
+fi
+"$compositor" --headless "${monitors[@]}" --wayland --no-x11 >"$work/mutter.log" 2>&1 &
+pids+=($!)
 rc=1
-waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "mutter did not start"; exit 1; }
+waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "$compositor did not start"; exit 1; }
 export WAYLAND_DISPLAY=wayland-0
 waitfor 200 busctl --user status org.gnome.Mutter.ScreenCast
+if [ -n "${GNOME_PORTAL_SHELL:-}" ]; then
+    # It starts in the overview, as at a login, where keys would go.
+    waitfor 200 busctl --user status org.gnome.Shell.Screenshot
+    busctl --user set-property org.gnome.Shell /org/gnome/Shell org.gnome.Shell OverviewActive \
+        b false || true
+fi
 dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
-    XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND
+    XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND ${GNOME_PORTAL_SHELL:+DBUS_SYSTEM_BUS_ADDRESS}
 if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
     /usr/bin/python3 "$work/scale_monitor.py" "$GNOME_PORTAL_SCALE"
 fi
@@ -112,8 +145,9 @@ fi
 # first pixel); for the program a second one further on, away from where
 # mutter puts the window when it finds no free place (the top-left corner).
 at=(${GNOME_PORTAL_AT:-300 200})
+pick=(${GNOME_PORTAL_PICK:-900 500})
 squares=(--square 300 200 40 30 B45F2A)
-[ "${GNOME_PORTAL_RUN:-program}" = smoke ] || squares+=(--square 900 500 40 30 B45F2A)
+[ "${GNOME_PORTAL_RUN:-program}" = smoke ] || squares+=(--square "${pick[@]}" 40 30 B45F2A)
 "$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 "${squares[@]}" \
     >"$work/client.log" 2>&1 &
 client=$!
@@ -159,11 +193,12 @@ program() {
     local x=$((at[0] - 300)) y=$((at[1] - 200)) end=() huetap
     [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
     [ -z "${GNOME_PORTAL_CHANGES:-}" ] || end+=(--changes "$client")
+    [ -z "${GNOME_PORTAL_SHELL:-}" ] || end+=(--shortcuts)
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
     huetap=$!
     pids+=($huetap)
     /usr/bin/python3 "$work/program_run.py" "$work/client.log" $((x + 700)) $((y + 100)) \
-        $((x + 920)) $((y + 510)) 300 200 --at "${at[@]}" "${end[@]}" >"$work/run.log" 2>&1 ||
+        $((x + pick[0] + 20)) $((y + pick[1] + 10)) 300 200 --at "${at[@]}" "${end[@]}" >"$work/run.log" 2>&1 ||
         rc=1
     cat "$work/run.log"
     [ $rc != 0 ] || ended_by_exit $huetap || rc=1
