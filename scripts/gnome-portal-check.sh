@@ -21,7 +21,13 @@
 # Environment: GNOME_PORTAL_MONITORS (mutter's virtual monitors, default
 # "1920x1080"), GNOME_PORTAL_OUTPUT (the client's output, default 0) and
 # GNOME_PORTAL_AT (the square's screen point, default "300 200"),
-# GNOME_PORTAL_SCALE (the first monitor's scale in the logical layout mode).
+# GNOME_PORTAL_PICK (the second square's place on the client's output,
+# default "900 500"; GNOME 48 centres new windows, so where the program's
+# window does not cover it), GNOME_PORTAL_SCALE (the first monitor's scale in
+# the logical layout mode). GNOME_PORTAL_SHELL=1: GNOME Shell in place of bare
+# mutter (GNOME 48: a system bus of its own, the program's menu entry
+# installed so that the portal knows its app id); the program is asked for
+# its shortcuts, which program_run.py adds and presses (--shortcuts).
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 stage=${GNOME_PORTAL_STAGE:-outer}

@@ -410,8 +410,15 @@ desk = MutterInput()
 # A session left to mutter to clean up has made it spin at its end.
 atexit.register(desk.stop)
 say("pointer and keys through mutter: monitors", desk.monitors)
-pick_colour(window)
-set_interval(window)
+if args.shortcuts:
+    # GNOME Shell gives the window no focus after the desktop's dialogs, so
+    # no typed key reaches it: the settings come over D-Bus (the pick-up is
+    # checked without the shell).
+    check(remote("SetSettings", "a{sv}", "3", "color", "s", "#B45F2A", "interval_mode", "s",
+                 "fixed", "interval_ms", "i", "500"), "colour and interval set over D-Bus")
+else:
+    pick_colour(window)
+    set_interval(window)
 desk.move(*fill)  # away from the square: every click on it is the program's
 client = Client(args.client_log)
 client.presses()
