@@ -94,9 +94,12 @@ cleanup() {
         wait "${pids[i]}" 2>/dev/null || true
     done
     [ "${rc:-1}" = 0 ] || tail -n 20 "$work"/*.log
-    # The document portal's folder is a FUSE mount of the user's own.
-    ! mountpoint -q "$XDG_RUNTIME_DIR/doc" || fusermount3 -u "$XDG_RUNTIME_DIR/doc" ||
-        fusermount -u "$XDG_RUNTIME_DIR/doc" || true
+    # Where FUSE can be used, the document portal mounts its folder in the
+    # runtime folder and keeps it after the session: let go of it first.
+    if findmnt -rn -o TARGET | grep -qxF "$XDG_RUNTIME_DIR/doc"; then
+        fusermount3 -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || fusermount -u -z "$XDG_RUNTIME_DIR/doc" ||
+            true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
