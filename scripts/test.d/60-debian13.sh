@@ -30,11 +30,6 @@ jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 bash scripts/debian13/chroot.sh run "$root" bash -c "
     set -e
     cd /src
-    . scripts/lib/packages.sh
-    # The suite's packages and GNOME 48's in one apt run.
-    ensure_packages \$(HUETAP_LIST_PACKAGES=1 bash scripts/setup.sh test) \
-        \$(GNOME_PORTAL_SHELL=1 HUETAP_LIST_PACKAGES=1 bash scripts/gnome-portal-check.sh)
-    echo \"debian13: packages installed after \$((SECONDS + $((SECONDS - start)))) s\"
     bash scripts/setup.sh test
     echo \"debian13: built\"
     CTEST_PARALLEL_LEVEL=$jobs ctest --preset ci --output-on-failure
@@ -51,6 +46,10 @@ echo "debian13: tests passed after $((SECONDS - start)) s"
 bash scripts/debian13/chroot.sh run "$root" bash -c "
     set -e
     cd /src
+    # Installed after the suite, which thus runs as on a machine without them.
+    . scripts/lib/packages.sh
+    ensure_packages \$(GNOME_PORTAL_SHELL=1 HUETAP_LIST_PACKAGES=1 bash scripts/gnome-portal-check.sh)
+    echo \"debian13: GNOME 48 installed after \$((SECONDS + $((SECONDS - start)))) s\"
     export GNOME_PORTAL_PICK='1500 850'
     GNOME_PORTAL_END=1 GNOME_PORTAL_CHANGES=1 unshare --net bash scripts/gnome-portal-check.sh
     echo \"debian13: mutter 48 done after \$((SECONDS + $((SECONDS - start)))) s\"
