@@ -28,7 +28,12 @@
 # GNOME_PORTAL_AT (the square's screen point, default SQUARE),
 # GNOME_PORTAL_SCALE (the first monitor's scale in the logical layout mode),
 # GNOME_PORTAL_SQUARE (the first square's point on the client's surface,
-# default "300 200"; GNOME_PORTAL_AT moves with it).
+# default "300 200"; GNOME_PORTAL_AT moves with it), GNOME_PORTAL_PICK (the
+# second square's place on the client's output, default "900 500"; GNOME 48
+# centres new windows, so where the program's window does not cover it).
+# GNOME_PORTAL_SHELL=1: GNOME Shell in place of bare mutter (GNOME 48, see
+# scripts/lib/gnome-session.sh); the program is asked for its shortcuts,
+# which program_run.py adds and presses (--shortcuts).
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 . "${GNOME_PORTAL_WORK:-scripts/lib}/gnome-session.sh"
@@ -36,8 +41,10 @@ if [ "$gnome_stage" = outer ]; then
     . scripts/lib/packages.sh
     ensure_packages "${gnome_session_packages[@]}"
     cmake --build build --target huetap portal_smoke wl_test_client >/dev/null
+    entries=()
+    [ -z "${GNOME_PORTAL_SHELL:-}" ] || entries=(build/desktop/*.desktop)
     gnome_session_enter build/src/huetap build/tests/portal/portal_smoke \
-        build/tests/wayland/wl_test_client tests/portal/*.py
+        build/tests/wayland/wl_test_client tests/portal/*.py "${entries[@]}"
 fi
 
 # ---- inside the private session
@@ -48,8 +55,9 @@ gnome_session_start
 # mutter puts the window when it finds no free place (the top-left corner).
 square=(${GNOME_PORTAL_SQUARE:-300 200})
 at=(${GNOME_PORTAL_AT:-${square[*]}})
+pick=(${GNOME_PORTAL_PICK:-900 500})
 squares=(--square "${square[@]}" 40 30 B45F2A)
-[ "${GNOME_PORTAL_RUN:-program}" = smoke ] || squares+=(--square 900 500 40 30 B45F2A)
+[ "${GNOME_PORTAL_RUN:-program}" = smoke ] || squares+=(--square "${pick[@]}" 40 30 B45F2A)
 [ -z "${GNOME_PORTAL_DEVICE_PIXEL:-}" ] || squares=(--buffer-scale 2 --square 600 400 1 1 B45F2A)
 "$work/wl_test_client" --output "${GNOME_PORTAL_OUTPUT:-0}" --fill 30C050 "${squares[@]}" \
     >"$work/client.log" 2>&1 &
@@ -97,19 +105,21 @@ program() {
     local x=$((at[0] - square[0])) y=$((at[1] - square[1])) end=() huetap
     [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
     [ -z "${GNOME_PORTAL_CHANGES:-}" ] || end+=(--changes "$client")
+    [ -z "${GNOME_PORTAL_SHELL:-}" ] || end+=(--shortcuts)
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
     huetap=$!
     pids+=($huetap)
     /usr/bin/python3 "$work/program_run.py" "$work/client.log" $((x + 700)) $((y + 100)) \
-        $((x + 920)) $((y + 510)) "${square[@]}" --at "${at[@]}" "${end[@]}" >"$work/run.log" 2>&1 ||
+        $((x + pick[0] + 20)) $((y + pick[1] + 10)) "${square[@]}" --at "${at[@]}" "${end[@]}" \
+        >"$work/run.log" 2>&1 ||
         rc=1
     cat "$work/run.log"
     [ $rc != 0 ] || ended_by_exit $huetap || rc=1
     grep -q "^huetap: using portal" "$work/huetap.log" ||
         { echo "FAIL: the program did not choose the portal"; rc=1; }
     [ $rc != 0 ] || echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE}" \
-        "the program took the colour, clicked the square's first pixel at ${at[*]} from Start()" \
-        "to Stop()${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
+        "the program took the colour${GNOME_PORTAL_SHELL:+ (over D-Bus)}, clicked the square's first pixel at ${at[*]} from Start()" \
+        "to Stop()${GNOME_PORTAL_SHELL:+, on GNOME Shell had its shortcuts added: Ctrl+F2 ran, Ctrl+F3 stopped}${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
         "EXIT ended it"
 }
 "${GNOME_PORTAL_RUN:-program}"

@@ -16,12 +16,18 @@
 # GNOME_PORTAL_MONITORS (default "1920x1080"), the first scaled by
 # GNOME_PORTAL_SCALE in the logical layout mode, mutter on the CPUs of
 # GNOME_PORTAL_MUTTER_CPUS where set; it sets mutter_pid and pipewire_pid.
+# GNOME_PORTAL_SHELL=1: GNOME Shell in place of bare mutter, with a system
+# bus of its own, AT-SPI on and, where a menu entry (*.desktop) is among the
+# files, that entry installed for the program in the work folder, so that
+# the portal knows its app id.
 # Whatever is in `pids` ends at exit, the last first, and the work folder
 # goes; `rc` other than 0 shows the logs' tails. Also: waitfor TENTHS
 # COMMAND..., ended PID.
 gnome_session_packages=(mutter pipewire pipewire-bin wireplumber xdg-desktop-portal
                         xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session
                         systemd)
+[ -z "${GNOME_PORTAL_SHELL:-}" ] ||
+    gnome_session_packages+=(gnome-shell gnome-control-center dbus-daemon)
 gnome_stage=${GNOME_PORTAL_STAGE:-outer}
 
 gnome_session_enter() {
@@ -87,6 +93,30 @@ gnome_session_cleanup() {
     rm -rf "$work"
 }
 
+# GNOME Shell wants a system bus (an empty one of the session's own) and
+# exports AT-SPI only when asked before it starts; the program's menu entry,
+# by which the portal gives it its app id.
+gnome_shell_prepare() {
+    printf "[org/gnome/desktop/interface]\ntoolkit-accessibility=true\n" \
+        >>"$HOME/.config/glib-2.0/settings/keyfile"
+    cat >"$work/system-bus.conf" <<EOF
+<busconfig><type>system</type><listen>unix:path=$XDG_RUNTIME_DIR/system_bus_socket</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+EOF
+    dbus-daemon --nofork --config-file="$work/system-bus.conf" >"$work/system-bus.log" 2>&1 &
+    pids+=($!)
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/system_bus_socket
+    waitfor 50 test -S "$XDG_RUNTIME_DIR/system_bus_socket"
+    local entry
+    for entry in "$work"/*.desktop; do
+        [ -e "$entry" ] || continue
+        mkdir -p "$HOME/.local/share/applications"
+        sed -e "s|^Exec=.*|Exec=$work/huetap|" -e "s|^TryExec=.*|TryExec=$work/huetap|" \
+            "$entry" >"$HOME/.local/share/applications/$(basename "$entry")"
+    done
+}
+
 gnome_session_start() {
     # The programs choose their Qt platform themselves, as at a user's start.
     unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -98,6 +128,11 @@ gnome_session_start() {
         >"$HOME/.config/glib-2.0/settings/keyfile"
     export GSETTINGS_BACKEND=keyfile
     trap gnome_session_cleanup EXIT
+    local compositor=mutter
+    if [ -n "${GNOME_PORTAL_SHELL:-}" ]; then
+        gnome_shell_prepare
+        compositor=gnome-shell
+    fi
     pipewire >"$work/pipewire.log" 2>&1 & pids+=($!)
     pipewire_pid=$!
     waitfor 50 test -S "$XDG_RUNTIME_DIR/pipewire-0"
@@ -105,15 +140,22 @@ gnome_session_start() {
     local monitors=() m pin=()
     for m in ${GNOME_PORTAL_MONITORS:-1920x1080}; do monitors+=(--virtual-monitor "$m"); done
     [ -z "${GNOME_PORTAL_MUTTER_CPUS:-}" ] || pin=(taskset -c "$GNOME_PORTAL_MUTTER_CPUS")
-    "${pin[@]}" mutter --headless "${monitors[@]}" --wayland --no-x11 >"$work/mutter.log" 2>&1 &
+    "${pin[@]}" "$compositor" --headless "${monitors[@]}" --wayland --no-x11 \
+        >"$work/mutter.log" 2>&1 &
     pids+=($!)
     mutter_pid=$!
     rc=1
-    waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "mutter did not start"; exit 1; }
+    waitfor 200 ls "$XDG_RUNTIME_DIR/wayland-0" || { echo "$compositor did not start"; exit 1; }
     export WAYLAND_DISPLAY=wayland-0
     waitfor 200 busctl --user status org.gnome.Mutter.ScreenCast
+    if [ -n "${GNOME_PORTAL_SHELL:-}" ]; then
+        # It starts in the overview, as at a login, where keys would go.
+        waitfor 200 busctl --user status org.gnome.Shell.Screenshot
+        busctl --user set-property org.gnome.Shell /org/gnome/Shell org.gnome.Shell \
+            OverviewActive b false || true
+    fi
     dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
-        XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND
+        XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND ${GNOME_PORTAL_SHELL:+DBUS_SYSTEM_BUS_ADDRESS}
     if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
         /usr/bin/python3 "$work/scale_monitor.py" "$GNOME_PORTAL_SCALE"
     fi

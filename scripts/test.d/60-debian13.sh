@@ -34,4 +34,25 @@ bash scripts/debian13/chroot.sh run "$root" bash -c "
     echo \"debian13: built\"
     CTEST_PARALLEL_LEVEL=$jobs ctest --preset ci --output-on-failure
 "
+echo "debian13: tests passed after $((SECONDS - start)) s"
+
+# The real program on GNOME 48, each session without the network (no
+# abstract socket of the machine's other displays and buses reachable):
+# on mutter the consent (its dialog of toggle buttons), the pick-up, a run
+# that follows the changing screen, Stop, the sharing ended from outside and
+# one START that gets the grant back with no dialog, EXIT; on GNOME Shell with
+# the program's menu entry (its app id), the desktop's "Add Keyboard
+# Shortcuts" answered, then Ctrl+F2 starts a run and Ctrl+F3 stops it.
+bash scripts/debian13/chroot.sh run "$root" bash -c "
+    set -e
+    cd /src
+    # Installed after the suite, which thus runs as on a machine without them.
+    . scripts/lib/packages.sh
+    ensure_packages \$(GNOME_PORTAL_SHELL=1 HUETAP_LIST_PACKAGES=1 bash scripts/gnome-portal-check.sh)
+    echo \"debian13: GNOME 48 installed after \$((SECONDS + $((SECONDS - start)))) s\"
+    export GNOME_PORTAL_PICK='1500 850'
+    GNOME_PORTAL_END=1 GNOME_PORTAL_CHANGES=1 unshare --net bash scripts/gnome-portal-check.sh
+    echo \"debian13: mutter 48 done after \$((SECONDS + $((SECONDS - start)))) s\"
+    GNOME_PORTAL_SHELL=1 unshare --net bash scripts/gnome-portal-check.sh
+"
 echo "debian13: ok after $((SECONDS - start)) s"

@@ -8,7 +8,9 @@ from gi.repository import Gio, GLib
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 ROOT = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
 # AT-SPI state bits (atspi-constants.h)
-ACTIVE, CHECKED, FOCUSED, SHOWING = 1, 4, 12, 25
+# The titles of xdg-desktop-portal-gnome's consent dialog (43, 48)
+CONSENT_TITLES = ("Screen Share", "Remote desktop", "Remote Desktop")
+ACTIVE, CHECKED, FOCUSED, PRESSED, SHOWING = 1, 4, 12, 20, 25
 
 
 class Bus:

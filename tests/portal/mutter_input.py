@@ -71,7 +71,11 @@ class MutterInput:
         raise ValueError("%g,%g is on no monitor" % (x, y))
 
     def key(self, keysym):
-        for pressed in (True, False):
+        self.chord(keysym)
+
+    def chord(self, *keysyms):
+        """Presses the keys in order and lets go of them in reverse."""
+        for keysym, pressed in [(k, True) for k in keysyms] + [(k, False) for k in keysyms[::-1]]:
             self.call(RD, self.session, RD + ".Session", "NotifyKeyboardKeysym", "(ub)", keysym,
                       pressed)
 

@@ -5,19 +5,25 @@ colour pick-up (its button pressed through AT-SPI, the pointer moved by the
 check's own mutter session, a character typed to take the colour); a fixed
 interval of half a second typed in; then Start() and Stop() over D-Bus with
 busctl; with --end-outside, a second run that the desktop ends (the portal's
-GNOME side goes away), after which START asks again and a third run clicks.
+GNOME side goes away), after which one START asks again (GNOME 48: gets the
+grant back with no dialog) and a third run clicks.
 Before the consent, a script's FindColor is refused with the status text;
 after the first run a script's Run of the colour clicks it to its limit, with
 a FindColor between its clicks. The test client's log says where each click
 landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
-                 [--changes CLIENT_PID]
+                 [--changes CLIENT_PID] [--shortcuts]
 
 With --changes, the first run goes on while the client's squares are hidden
 and shown again (SIGUSR1) after seconds in which the screen was still: the
 clicks must stop within two intervals of each hiding and come back on the
 first pixel within two intervals of each showing.
+
+With --shortcuts (GNOME Shell 48, the program known by its app id), the
+desktop's "Add Keyboard Shortcuts" dialog is answered at the start (AT-SPI),
+and after the first run Ctrl+F2 (sent as keys through mutter) must start a
+run that clicks, Ctrl+F3 stop it.
 
 FILL and PICK are screen points (logical pixels) on the client's fill and on
 a square of the colour; FIRST is the first pixel of that colour in the
@@ -39,7 +45,7 @@ from mutter_input import MutterInput
 
 TITLE = "Huetap 2.6.4"
 FILL, TARGET = "$0050C030", "$002A5FB4"  # 30C050 and B45F2A as the program writes them
-TAB, LETTER_A = 0xFF09, 0x61
+TAB, LETTER_A, CONTROL, F2, F3 = 0xFF09, 0x61, 0xFFE3, 0xFFBF, 0xFFC0
 INTERVAL_S = 0.5
 # Seconds of a still screen before each change (hide, show, hide ...).
 STILL_S = (3, 6, 4, 8, 3, 5)
@@ -51,6 +57,7 @@ ap.add_argument("client_log")
 ap.add_argument("points", nargs=6, type=int)
 ap.add_argument("--end-outside", action="store_true")
 ap.add_argument("--changes", type=int, metavar="CLIENT_PID")
+ap.add_argument("--shortcuts", action="store_true")
 ap.add_argument("--at", nargs=2, type=int, metavar=("X", "Y"),
                 help="the first pixel in screen coordinates (default: FIRST)")
 args = ap.parse_args()
@@ -317,6 +324,39 @@ def script_run(client):
     clicks_stop(client, "script run")
 
 
+def add_shortcuts():
+    """The desktop asks whether the program may have its keys: Add."""
+    def dialog():
+        return next((w for _, w in a11y.windows()
+                     if "shortcut" in a11y.name(w).lower() and a11y.role(w) != "frame" or
+                     a11y.name(w) == "Add Keyboard Shortcuts"), None)
+    found = wait(dialog, 30)
+    if not found:
+        give_up("no shortcuts dialog: %r" % [(a, a11y.name(w)) for a, w in a11y.windows()])
+    add = [n for n in a11y.tree(found) if a11y.role(n) in ("button", "push button") and
+           a11y.name(n).replace("_", "") == "Add"]
+    if not add:
+        give_up("no Add button: %r" % [(a11y.role(n), a11y.name(n)) for n in a11y.tree(found)])
+    # Pressed until the dialog goes (it may enable the button a moment late).
+    gone = wait(lambda: a11y.act(add[0]) and wait(lambda: not dialog(), 0.5), 20)
+    check(gone, "the desktop's %r dialog answered with Add" % a11y.name(found) if not gone
+          else "the desktop's shortcuts dialog answered with Add")
+
+
+def hotkeys(client):
+    """The keys the desktop gave: Ctrl+F2 starts a run, Ctrl+F3 stops it."""
+    client.presses()
+    desk.chord(CONTROL, F2)
+    check(wait(lambda: main_window() is None, 10), "Ctrl+F2: the window hides")
+    found = client.wait_presses(2, 30)
+    check(len(found) >= 2 and all(p == first for p in found),
+          "Ctrl+F2 runs: clicks at %s,%s of the client (%s)" % (first + (found,)))
+    desk.chord(CONTROL, F3)
+    check(wait(lambda: a11y.name(main_window()) == TITLE, 10),
+          "Ctrl+F3: the window comes back, idle")
+    clicks_stop(client, "after Ctrl+F3")
+
+
 def end_outside(client):
     pid = desk.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                     "GetConnectionUnixProcessID", "(s)",
@@ -328,15 +368,39 @@ def end_outside(client):
     check(said and any("stopped" in text or "ended" in text for text in said),
           "a box says why: %r" % said)
     clicks_stop(client, "ended")
-    # START asks again, and once the desktop has shared the screen anew, runs.
-    check(remote("Start"), "after the end: Start() over D-Bus")
-    consent()
-    if run_clicks_first(client, "after the end, a new run"):
+    start_again(client)
+
+
+def consent_dialog():
+    return any(a11y.name(w) in atspi.CONSENT_TITLES for _, w in a11y.windows())
+
+
+def start_again(client):
+    """One START asks again and runs once the desktop shares the screen anew:
+    GNOME 43 asks in its dialog, GNOME 48 gives the grant back at once (the
+    restore token). No second START."""
+    window = main_window()
+    check(window and a11y.act(a11y.find(window, "START", "push button")),
+          "after the end: START pressed")
+    found = []
+    if not wait(lambda: found.extend(client.presses()) or found or consent_dialog(), 30):
+        give_up("after START, neither a dialog nor a click")
+    if not found:
+        say("the desktop asks again")
+        consent()
+    else:
+        say("the desktop gave the screen back with no dialog")
+    found += client.wait_presses(2 - len(found), 30)
+    check(main_window() is None, "after the end: the window hides")
+    if check(len(found) >= 2 and all(p == first for p in found),
+             "after the end, that one START runs: clicks at %s,%s (%s)" % (first + (found,))):
         stop_over_dbus(client)
 
 
 window = wait(main_window, 90) or give_up("the window did not show")
 check(a11y.name(window) == TITLE, "the window shows, titled %r" % a11y.name(window))
+if args.shortcuts:
+    add_shortcuts()
 # Before the consent a script's search is refused with what the window says.
 refused = wait(lambda: (lambda answer: "share the screen" in answer and answer)(find_target()), 10)
 check(refused, "before the consent, FindColor is refused with the status: %r"
@@ -346,8 +410,15 @@ desk = MutterInput()
 # A session left to mutter to clean up has made it spin at its end.
 atexit.register(desk.stop)
 say("pointer and keys through mutter: monitors", desk.monitors)
-pick_colour(window)
-set_interval(window)
+if args.shortcuts:
+    # GNOME Shell gives the window no focus after the desktop's dialogs, so
+    # no typed key reaches it: the settings come over D-Bus (the pick-up is
+    # checked without the shell).
+    check(remote("SetSettings", "a{sv}", "3", "color", "s", "#B45F2A", "interval_mode", "s",
+                 "fixed", "interval_ms", "i", "500"), "colour and interval set over D-Bus")
+else:
+    pick_colour(window)
+    set_interval(window)
 desk.move(*fill)  # away from the square: every click on it is the program's
 client = Client(args.client_log)
 client.presses()
@@ -355,6 +426,8 @@ if run_clicks_first(client, "run"):
     if args.changes:
         follow_changes(client, args.changes)
     stop_over_dbus(client)
+if args.shortcuts:
+    hotkeys(client)
 script_run(client)
 if args.end_outside and run_clicks_first(client, "second run"):
     end_outside(client)
