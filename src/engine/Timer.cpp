@@ -1,6 +1,6 @@
 #include "Timer.h"
 
-#include "Guarded.h"
+#include "common/Guarded.h"
 
 namespace huetap {
 

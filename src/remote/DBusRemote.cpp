@@ -6,7 +6,7 @@
 
 #include "InterfaceXml.h"
 #include "ScriptArgs.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
 #include "search/uFunction.h"

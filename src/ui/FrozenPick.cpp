@@ -4,7 +4,7 @@
 #include "FrozenPick.h"
 
 #include "TImage.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
 #include "uCopy.h"

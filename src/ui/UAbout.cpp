@@ -3,7 +3,7 @@
 #include "Product.h"
 #include "ShellOpen.h"
 #include "UiFonts.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QKeyEvent>
 #include <QLabel>

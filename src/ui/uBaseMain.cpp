@@ -5,7 +5,7 @@
 #include "ShellOpen.h"
 #include "UAbout.h"
 #include "UiFonts.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -95,6 +95,7 @@ private:
     bool PanelAccepted();
     void BeginRun(const std::function<void(TMouseObj&)>& fill);
     void RunEnded();
+    void StopForDesktop();
     QString HeldButtonNote() const;
 
     QPointer<QMessageBox> panelMessage_;

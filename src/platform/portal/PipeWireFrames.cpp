@@ -2,7 +2,7 @@
 
 #include "PipeWireFrameStore.h"
 #include "PipeWireParams.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QSocketNotifier>
 

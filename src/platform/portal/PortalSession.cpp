@@ -1,6 +1,6 @@
 #include "PortalSession.h"
 
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QDBusArgument>
 #include <QDBusPendingCallWatcher>

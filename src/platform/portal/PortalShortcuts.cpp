@@ -3,7 +3,7 @@
 // desktop did not, then the desktop's presses and changes of the keys.
 #include "PortalShortcuts.h"
 
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -308,7 +308,8 @@ void PortalShortcuts::updateStatus() {
         for (const Shortcut& s : wanted_) {
             const auto it = triggers_.find(s.id);
             const QString given = it == triggers_.end() ? QString() : it->second;
-            differ |= given.isEmpty() || !sameKeys(given, keyText(s.modifiers, s.vk));
+            differ |= given.isEmpty() ||
+                      !sameKeys(given, QString::fromStdString(keyText(s.modifiers, s.vk)));
             keys << (given.isEmpty() ? QStringLiteral("none") : given);
             each << s.description + QStringLiteral(": ") + keys.back();
         }

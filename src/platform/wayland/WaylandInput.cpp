@@ -6,16 +6,12 @@
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 #include <ctime>
+#include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
 namespace huetap {
 
 namespace {
-
-// From <linux/input-event-codes.h>.
-constexpr uint32_t kBtnLeft = 0x110;
-constexpr uint32_t kBtnRight = 0x111;
-constexpr uint32_t kBtnMiddle = 0x112;
 
 struct Transition {
     uint32_t flag;
@@ -25,12 +21,12 @@ struct Transition {
 };
 
 constexpr Transition kTransitions[] = {
-    {kMouseLeftDown, kBtnLeft, kMouseLeftDown, true},
-    {kMouseLeftUp, kBtnLeft, kMouseLeftDown, false},
-    {kMouseRightDown, kBtnRight, kMouseRightDown, true},
-    {kMouseRightUp, kBtnRight, kMouseRightDown, false},
-    {kMouseMiddleDown, kBtnMiddle, kMouseMiddleDown, true},
-    {kMouseMiddleUp, kBtnMiddle, kMouseMiddleDown, false},
+    {kMouseLeftDown, BTN_LEFT, kMouseLeftDown, true},
+    {kMouseLeftUp, BTN_LEFT, kMouseLeftDown, false},
+    {kMouseRightDown, BTN_RIGHT, kMouseRightDown, true},
+    {kMouseRightUp, BTN_RIGHT, kMouseRightDown, false},
+    {kMouseMiddleDown, BTN_MIDDLE, kMouseMiddleDown, true},
+    {kMouseMiddleUp, BTN_MIDDLE, kMouseMiddleDown, false},
 };
 
 const Transition* transitionOf(uint32_t flags) {

@@ -4,7 +4,7 @@
 #include <QThread>
 
 #include "X11HotKeys.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>

@@ -1,6 +1,6 @@
 // The timer rules, on the hand-driven timer and on the real QTimer, and the
 // shared exception guard.
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "engine/fake/FakeTimer.h"
 
 #include <QCoreApplication>

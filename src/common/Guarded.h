@@ -1,8 +1,9 @@
 #pragma once
 // The one place where exceptions stop. Qt's event loop is not exception-safe,
 // so every handler that the loop calls (timer ticks, button clicks, hotkeys)
-// runs through Guarded: an exception ends that handler where it was thrown and
-// is dropped without a message, and the program goes on with the next event.
+// runs through Guarded(): an exception ends that handler where it was
+// thrown and is dropped without a message, and the program goes on with the
+// next event.
 //
 // Connections and callbacks take the handler through guarded(), so that a
 // search for connect( or a callback without guarded( finds any gap:
@@ -21,7 +22,7 @@ template <typename Fn> void Guarded(Fn&& fn) noexcept {
 }
 
 // The member function `handler` of `object` as a callable that runs it under
-// Guarded with the arguments it is given; a return value is dropped.
+// Guarded() with the arguments it is given; a return value is dropped.
 template <typename Object, typename Result, typename Class, typename... Args>
 auto guarded(Object* object, Result (Class::*handler)(Args...)) {
     return [object, handler](Args... args) noexcept {
