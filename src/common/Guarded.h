@@ -1,7 +1,7 @@
 #pragma once
 // The one place where exceptions stop. Qt's event loop is not exception-safe,
 // so every handler that the loop calls (timer ticks, button clicks, hotkeys)
-// runs through Guarded(): an exception ends that handler where it was
+// runs through runGuarded(): an exception ends that handler where it was
 // thrown and is dropped without a message, and the program goes on with the
 // next event.
 //
@@ -13,7 +13,7 @@
 
 namespace huetap {
 
-template <typename Fn> void Guarded(Fn&& fn) noexcept {
+template <typename Fn> void runGuarded(Fn&& fn) noexcept {
     try {
         std::forward<Fn>(fn)();
     } catch (...) {
@@ -22,25 +22,25 @@ template <typename Fn> void Guarded(Fn&& fn) noexcept {
 }
 
 // The member function `handler` of `object` as a callable that runs it under
-// Guarded() with the arguments it is given; a return value is dropped.
+// runGuarded() with the arguments it is given; a return value is dropped.
 template <typename Object, typename Result, typename Class, typename... Args>
 auto guarded(Object* object, Result (Class::*handler)(Args...)) {
     return [object, handler](Args... args) noexcept {
-        Guarded([&] { (object->*handler)(std::forward<Args>(args)...); });
+        runGuarded([&] { (object->*handler)(std::forward<Args>(args)...); });
     };
 }
 
 template <typename Object, typename Result, typename Class, typename... Args>
 auto guarded(const Object* object, Result (Class::*handler)(Args...) const) {
     return [object, handler](Args... args) noexcept {
-        Guarded([&] { (object->*handler)(std::forward<Args>(args)...); });
+        runGuarded([&] { (object->*handler)(std::forward<Args>(args)...); });
     };
 }
 
 // A free or static function as a guarded callable.
 template <typename Result, typename... Args> auto guarded(Result (*handler)(Args...)) {
     return [handler](Args... args) noexcept {
-        Guarded([&] { handler(std::forward<Args>(args)...); });
+        runGuarded([&] { handler(std::forward<Args>(args)...); });
     };
 }
 

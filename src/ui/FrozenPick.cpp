@@ -145,7 +145,7 @@ void TfmPick::Take() {
 
 void TfmPick::keyPressEvent(QKeyEvent* event) {
     event->accept();
-    Guarded([this] { Take(); });
+    runGuarded([this] { Take(); });
 }
 
 void TfmPick::resizeEvent(QResizeEvent* event) {

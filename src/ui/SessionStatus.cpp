@@ -16,7 +16,7 @@ SessionStatus::SessionStatus(QWidget& window, std::function<void()> stopRun,
 }
 
 SessionStatus::~SessionStatus() {
-    Guarded([] { desktop().setStatusHandler({}); });
+    runGuarded([] { desktop().setStatusHandler({}); });
 }
 
 bool SessionStatus::readyToStart() {

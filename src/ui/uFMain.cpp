@@ -130,7 +130,7 @@ TMForm::~TMForm() {
     // The application outlives this form: QWidget's destructor moves the
     // focus and would call the handler on a form already half destroyed.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-    Guarded([this] { FormClose(); });
+    runGuarded([this] { FormClose(); });
 }
 
 void TMForm::FormCreate() {
@@ -477,7 +477,7 @@ void TMForm::showEvent(QShowEvent* e) {
 }
 
 void TMForm::closeEvent(QCloseEvent* e) {
-    Guarded([this] { FormClose(); });
+    runGuarded([this] { FormClose(); });
     e->accept();
     // The main window's close ends the program, also when it was hidden.
     QTimer::singleShot(0, qApp, guarded(&QCoreApplication::quit));

@@ -68,7 +68,7 @@ QString pathOf(const QVariant& v) {
 } // namespace
 
 void DBusRelay::guarded(const QDBusMessage& message) {
-    Guarded([&] {
+    runGuarded([&] {
         if (handler)
             handler(message);
     });

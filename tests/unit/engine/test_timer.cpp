@@ -135,8 +135,8 @@ TEST(FakeTimerLife, HandlerMayFreeItsTimer) {
 
 TEST(Guarded, RunsTheCallAndDropsWhatItThrows) {
     int calls = 0;
-    Guarded([&] { ++calls; });
-    Guarded([&] {
+    runGuarded([&] { ++calls; });
+    runGuarded([&] {
         ++calls;
         throw 42;
     });
