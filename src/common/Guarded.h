@@ -9,15 +9,23 @@
 // search for connect( or a callback without guarded( finds any gap:
 //   connect(btnStop, &QPushButton::clicked, this, guarded(this, &TMForm::btnStopClick));
 
+#include <exception>
 #include <utility>
 
 namespace huetap {
 
+// A debug line of the category huetap.guard (off by default) for each
+// exception dropped; `what` may be null.
+void noteDroppedException(const char* what) noexcept;
+
 template <typename Fn> void runGuarded(Fn&& fn) noexcept {
     try {
         std::forward<Fn>(fn)();
-    } catch (...) {
+    } catch (const std::exception& e) {
         // Dropped on purpose: the event ends here, the program goes on.
+        noteDroppedException(e.what());
+    } catch (...) {
+        noteDroppedException(nullptr);
     }
 }
 
