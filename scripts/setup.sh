@@ -15,7 +15,7 @@ display_tools=(xvfb xdotool openbox trayer imagemagick x11-utils x11-xserver-uti
 
 case "$what" in
     app)   ensure_packages "${program[@]}"; preset=app ;;
-    test)  ensure_packages "${program[@]}" "${display_tools[@]}" git clang-format \
+    test)  ensure_packages "${program[@]}" "${display_tools[@]}" git clang-format universal-ctags \
                            libgtest-dev libgmock-dev dbus-daemon sway weston xwayland \
                            python3-dbus python3-gi libglib2.0-bin pipewire-bin; preset=ci ;;
     bench) ensure_packages "${program[@]}" "${display_tools[@]}" \

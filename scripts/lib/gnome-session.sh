@@ -44,7 +44,7 @@ gnome_session_enter() {
     if [ "$(id -u)" = 0 ]; then
         local pass=() v
         for v in $(compgen -e); do
-            case $v in GNOME_PORTAL_* | LIVE_*) pass+=("$v=${!v}") ;; esac
+            case $v in GNOME_PORTAL_* | LIVE_* | QT_LOGGING_RULES) pass+=("$v=${!v}") ;; esac
         done
         chown -R 65534:65534 "$work"
         exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \

@@ -2,7 +2,7 @@
 // What the click runner needs of the window that it reports to. The main
 // window implements it.
 
-#include "search/uFunction.h"
+#include "platform/Desktop.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "Timer.h"
 
-#include "Guarded.h"
+#include "common/Guarded.h"
 
 namespace huetap {
 
@@ -40,7 +40,7 @@ bool TTimerBase::Tick() {
     const std::shared_ptr<bool> alive = alive_;
     const Handler handler = handler_;
     ticking_ = true;
-    Guarded(handler);
+    runGuarded(handler);
     if (!*alive)
         return false;
     ticking_ = false;

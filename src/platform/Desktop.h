@@ -23,6 +23,18 @@ struct ScreenPoint {
     bool operator==(const ScreenPoint&) const = default;
 };
 
+// A rectangle of the screen, right and bottom exclusive.
+struct ScreenRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool contains(int32_t x, int32_t y) const {
+        return x >= left && x < right && y >= top && y < bottom;
+    }
+    bool operator==(const ScreenRect&) const = default;
+};
+
 // The vocabulary below has the values of the Win32 constants of the same
 // meaning, so the Win32 backend passes them through; the names are our own
 // because <windows.h> defines the Win32 ones as macros.

@@ -6,7 +6,7 @@
 
 #include "InterfaceXml.h"
 #include "ScriptArgs.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
 #include "search/uFunction.h"
@@ -202,7 +202,7 @@ public:
             // The windows live on the GUI thread: the call is served there.
             msg.setDelayedReply(true);
             QMetaObject::invokeMethod(
-                this, [this, msg, connection] { Guarded([&] { answer(msg, connection); }); },
+                this, [this, msg, connection] { runGuarded([&] { answer(msg, connection); }); },
                 Qt::QueuedConnection);
             return true;
         }

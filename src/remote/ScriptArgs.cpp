@@ -105,7 +105,7 @@ public:
         out = v->text;
         return true;
     }
-    bool word(const char* key, const QStringList& words, int& index) {
+    bool takeWord(const char* key, const QStringList& words, int& index) {
         QString w;
         if (!text(key, w))
             return false;
@@ -299,12 +299,12 @@ bool DecodeSettings(const ScriptDict& dict, PanelSettings& out, QString& error) 
     };
     const auto flag = [&r](const char* key, const QStringList& words, std::optional<bool>& field) {
         int i = 0;
-        if (r.word(key, words, i))
+        if (r.takeWord(key, words, i))
             field = i == 1;
     };
     const auto word = [&r](const char* key, const QStringList& words, std::optional<int>& field) {
         int i = 0;
-        if (r.word(key, words, i))
+        if (r.takeWord(key, words, i))
             field = i;
     };
     integer("similarity", s.similarity);
@@ -370,7 +370,7 @@ QStringList targetKeys(int target) {
 
 bool runTarget(Reader& r, const ScriptDict& dict, RunRequest& job) {
     int target = 0;
-    if (!r.word("target", kTargets, target))
+    if (!r.takeWord("target", kTargets, target))
         return r.ok() ? r.fail("target", QStringLiteral("missing; it is one of: ") +
                                              kTargets.join(QStringLiteral(", ")))
                       : false;
@@ -445,11 +445,11 @@ bool DecodeRun(const ScriptDict& dict, RunRequest& out, QString& error) {
     if (!r.ok() || !runTarget(r, dict, job) || !runTiming(r, job))
         return false;
     int i = 0;
-    if (r.word("button", kButtons, i))
+    if (r.takeWord("button", kButtons, i))
         job.button = static_cast<uint8_t>(i);
-    if (r.word("action", kActions, i))
+    if (r.takeWord("action", kActions, i))
         job.action = static_cast<uint8_t>(i);
-    if (r.word("after_click", kAfterClick, i))
+    if (r.takeWord("after_click", kAfterClick, i))
         job.afterClick = static_cast<uint8_t>(i);
     if (!r.ok())
         return false;

@@ -11,7 +11,7 @@ constexpr bool keyed(uint32_t pixel, int32_t key) {
 }
 
 template <typename Same>
-bool compareAt(const TBDBitmapData& buf, const TBDBitmapData& img, int32_t x, int32_t y,
+bool matchesAt(const TBDBitmapData& buf, const TBDBitmapData& img, int32_t x, int32_t y,
                Same same) {
     // A position off the buffer's top or left edge would read outside it.
     if (x < 0 || y < 0 || static_cast<int64_t>(x) + img.Width() > buf.Width() ||
@@ -29,7 +29,7 @@ bool compareAt(const TBDBitmapData& buf, const TBDBitmapData& img, int32_t x, in
 }
 
 template <typename Match>
-bool findColor(const TBDBitmapData& buf, int32_t& x, int32_t& y, Match match) {
+bool firstPixel(const TBDBitmapData& buf, int32_t& x, int32_t& y, Match match) {
     for (int32_t row = 0; row < buf.Height(); ++row)
         for (int32_t col = 0; col < buf.Width(); ++col)
             if (match(buf.Pixel(col, row))) {
@@ -42,11 +42,11 @@ bool findColor(const TBDBitmapData& buf, int32_t& x, int32_t& y, Match match) {
 }
 
 template <typename Same>
-bool findImage(const TBDBitmapData& buf, const TBDBitmapData& img, int32_t& x, int32_t& y,
-               Same same) {
+bool firstPlace(const TBDBitmapData& buf, const TBDBitmapData& img, int32_t& x, int32_t& y,
+                Same same) {
     for (int32_t row = 0; row <= buf.Height() - img.Height(); ++row)
         for (int32_t col = 0; col <= buf.Width() - img.Width(); ++col)
-            if (compareAt(buf, img, col, row, same)) {
+            if (matchesAt(buf, img, col, row, same)) {
                 x = col;
                 y = row;
                 return true;
@@ -58,32 +58,32 @@ bool findImage(const TBDBitmapData& buf, const TBDBitmapData& img, int32_t& x, i
 } // namespace
 
 bool FindColor(const TBDBitmapData& buf, uint32_t color, int32_t& x, int32_t& y) {
-    return findColor(buf, x, y, [color](uint32_t p) { return p == color; });
+    return firstPixel(buf, x, y, [color](uint32_t p) { return p == color; });
 }
 
 bool FindColorSimilar(const TBDBitmapData& buf, uint32_t color, const TBDTolerance& tolerance,
                       int32_t& x, int32_t& y) {
-    return findColor(buf, x, y, [&](uint32_t p) { return SameColor(p, color, tolerance); });
+    return firstPixel(buf, x, y, [&](uint32_t p) { return SameColor(p, color, tolerance); });
 }
 
 bool CompareAt(const TBDBitmapData& buf, const TBDBitmapData& image, int32_t x, int32_t y) {
-    return compareAt(buf, image, x, y, [](uint32_t c, uint32_t p) { return c == p; });
+    return matchesAt(buf, image, x, y, [](uint32_t c, uint32_t p) { return c == p; });
 }
 
 bool CompareAtSimilar(const TBDBitmapData& buf, const TBDBitmapData& image,
                       const TBDTolerance& tolerance, int32_t x, int32_t y) {
-    return compareAt(buf, image, x, y,
+    return matchesAt(buf, image, x, y,
                      [&](uint32_t c, uint32_t p) { return SameColor(c, p, tolerance); });
 }
 
 bool FindImage(const TBDBitmapData& buf, const TBDBitmapData& image, int32_t& x, int32_t& y) {
-    return findImage(buf, image, x, y, [](uint32_t c, uint32_t p) { return c == p; });
+    return firstPlace(buf, image, x, y, [](uint32_t c, uint32_t p) { return c == p; });
 }
 
 bool FindImageSimilar(const TBDBitmapData& buf, const TBDBitmapData& image,
                       const TBDTolerance& tolerance, int32_t& x, int32_t& y) {
-    return findImage(buf, image, x, y,
-                     [&](uint32_t c, uint32_t p) { return SameColor(c, p, tolerance); });
+    return firstPlace(buf, image, x, y,
+                      [&](uint32_t c, uint32_t p) { return SameColor(c, p, tolerance); });
 }
 
 } // namespace huetap::reference

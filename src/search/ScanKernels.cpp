@@ -84,7 +84,7 @@ int32_t findBoxesScalar(const BoxProbe& b, const uint8_t* const* runs, int32_t c
     return -1;
 }
 
-void layOut(const uint8_t (&bytes)[3], uint8_t (&pattern)[96]) {
+void repeatAcross(const uint8_t (&bytes)[3], uint8_t (&pattern)[96]) {
     const Cycle c = CycleOf(bytes);
     for (int i = 0; i < 12; ++i)
         std::memcpy(pattern + 8 * i, &c.w[i % 3], 8);
@@ -127,10 +127,10 @@ BoxProbe BoxProbeOf(const uint32_t* pixels, int n, Limits limits) {
             b.width[q][c] = static_cast<uint8_t>(near.width[c] ^ 0x80);
             low[c] = b.low[q][c] = static_cast<uint8_t>((near.compare[c] ^ 0x80) - b.width[q][c]);
         }
-        layOut(low, b.lows[q]);
-        layOut(b.width[q], b.widths[q]);
-        layOut(near.compare, b.highs[q]);
-        layOut(near.width, b.spans[q]);
+        repeatAcross(low, b.lows[q]);
+        repeatAcross(b.width[q], b.widths[q]);
+        repeatAcross(near.compare, b.highs[q]);
+        repeatAcross(near.width, b.spans[q]);
     }
     return b;
 }
@@ -142,8 +142,8 @@ ColorProbe ColorProbeOf(uint32_t pixel, const Limits* limits) {
     if (limits)
         p.limits = *limits;
     const CompareBytes b = limits ? NearBytes(pixel, *limits) : ExactBytes(pixel);
-    layOut(b.compare, p.compare);
-    layOut(b.width, p.width);
+    repeatAcross(b.compare, p.compare);
+    repeatAcross(b.width, p.width);
     const CompareBytes w = NearBytes(pixel, limits ? *limits : Limits{});
     // A fourth byte within 0 .. 255 passes: high 255 and width 255, flipped.
     p.high4 = Word(w.compare, 0x7F);

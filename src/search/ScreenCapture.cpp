@@ -31,7 +31,7 @@ bool CaptureIntoBuffer(const CaptureRect& r, TBDBitmapData& buffer) {
            onScreen(r.top, r.height, d.screenHeight()) >= height;
 }
 
-bool CaptureOnScreen(const CaptureRect& r, TBDBitmapData& buffer, OnScreen& out) {
+bool CaptureScreenArea(const CaptureRect& r, TBDBitmapData& buffer, OnScreen& out) {
     out = {};
     Desktop& d = desktop();
     if (!d.lendsPixels()) {

@@ -28,6 +28,6 @@ bool CaptureIntoBuffer(const CaptureRect& r, TBDBitmapData& buffer);
 
 // Captures the on-screen part where the desktop lends its pixels (no copy,
 // no conversion), else into `buffer` as above.
-bool CaptureOnScreen(const CaptureRect& r, TBDBitmapData& buffer, OnScreen& out);
+bool CaptureScreenArea(const CaptureRect& r, TBDBitmapData& buffer, OnScreen& out);
 
 } // namespace huetap::detail

@@ -30,12 +30,12 @@ int32_t wrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-TBDTolerance toleranceOf(int32_t similarity) {
+TBDTolerance toleranceFor(int32_t similarity) {
     const int32_t t = ToleranceOf(similarity);
     return {t, t, t};
 }
 
-detail::CaptureRect captureRectOf(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+detail::CaptureRect searchRectOf(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return detail::CaptureRectOf(left, top, wrapSub(right, left), wrapSub(bottom, top));
 }
 
@@ -121,10 +121,10 @@ void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int
     point = {-1, -1};
     TBDBitmapData buffer;
     detail::OnScreen captured;
-    if (!detail::CaptureOnScreen(captureRectOf(left, top, right, bottom), buffer, captured))
+    if (!detail::CaptureScreenArea(searchRectOf(left, top, right, bottom), buffer, captured))
         return;
     scan::Limits limits;
-    if (similarity != 100 && !detail::LimitsOf(toleranceOf(similarity), limits))
+    if (similarity != 100 && !detail::LimitsOf(toleranceFor(similarity), limits))
         return; // a negative tolerance, which no pixel meets
     const scan::ColorProbe probe = scan::ColorProbeOf(pixel, similarity == 100 ? nullptr : &limits);
     int32_t x = -1;
@@ -147,13 +147,13 @@ void FindImagePoint(const TBDBitmapData* image, int32_t left, int32_t top, int32
     if (!image)
         return;
     TBDBitmapData buffer;
-    if (!detail::CaptureIntoBuffer(captureRectOf(left, top, right, bottom), buffer))
+    if (!detail::CaptureIntoBuffer(searchRectOf(left, top, right, bottom), buffer))
         return;
     int32_t x = -1;
     int32_t y = -1;
     const bool found = similarity == 100
                            ? buffer.FindImage(*image, x, y)
-                           : buffer.FindImageSimilar(*image, toleranceOf(similarity), x, y);
+                           : buffer.FindImageSimilar(*image, toleranceFor(similarity), x, y);
     if (found)
         point = {wrapAdd(left, x + image->Width() / 2), wrapAdd(top, y + image->Height() / 2)};
 }

@@ -14,18 +14,6 @@ namespace huetap {
 // (100 - s) * 255 / 100, truncated toward zero, held within 32 bits.
 int32_t ToleranceOf(int32_t similarity);
 
-// A rectangle of the screen, right and bottom exclusive.
-struct ScreenRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    bool contains(int32_t x, int32_t y) const {
-        return x >= left && x < right && y >= top && y < bottom;
-    }
-    bool operator==(const ScreenRect&) const = default;
-};
-
 // Rectangle edges in screen coordinates, right and bottom exclusive.
 // Throws EConvertError on bad colour text, before anything is captured.
 // Pixels inside `skip` (screen coordinates) are never an answer: the first

@@ -1,6 +1,6 @@
 #include "EditText.h"
 
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QLineEdit>
 #include <QStyle>

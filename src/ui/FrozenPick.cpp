@@ -4,7 +4,7 @@
 #include "FrozenPick.h"
 
 #include "TImage.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
 #include "uCopy.h"
@@ -145,7 +145,7 @@ void TfmPick::Take() {
 
 void TfmPick::keyPressEvent(QKeyEvent* event) {
     event->accept();
-    Guarded([this] { Take(); });
+    runGuarded([this] { Take(); });
 }
 
 void TfmPick::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,7 @@
 #include "NumberPaste.h"
 
 #include "EditText.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -58,7 +58,7 @@ const PanelBoxInfo& infoOf(PanelBox id) {
 }
 
 // "<box> holds <value>; it needs <need>."
-PanelProblem refuse(const TfrmDefine& f, PanelBox id, const QString& need) {
+PanelProblem refusal(const TfrmDefine& f, PanelBox id, const QString& need) {
     const PanelBoxInfo& b = infoOf(id);
     QLineEdit* const edit = f.*b.edit;
     const QString what = edit->text().isEmpty() ? QStringLiteral("is empty")
@@ -66,7 +66,7 @@ PanelProblem refuse(const TfrmDefine& f, PanelBox id, const QString& need) {
     return {edit, QStringLiteral("%1 %2; it needs %3.").arg(QString::fromUtf8(b.name), what, need)};
 }
 
-QString wholeNumber(PanelBox id) {
+QString wholeNumberOf(PanelBox id) {
     return QStringLiteral("a whole number from ") + QString::fromUtf8(infoOf(id).range);
 }
 
@@ -80,38 +80,38 @@ PanelProblem checkValues(const TfrmDefine& f) {
     auto at = [&](PanelBox id) { return v[static_cast<std::size_t>(id)]; };
     using B = PanelBox;
     if (f.rbStopClick->isChecked() && at(B::StopTimes) < 1)
-        return refuse(f, B::StopTimes, wholeNumber(B::StopTimes));
+        return refusal(f, B::StopTimes, wholeNumberOf(B::StopTimes));
     if (f.rbPart->isChecked()) {
         if (at(B::ScopeBottom) <= at(B::ScopeTop))
-            return refuse(f, B::ScopeBottom,
-                          QStringLiteral("a number greater than the top edge, %1, or the scope "
-                                         "holds no pixel")
-                              .arg(at(B::ScopeTop)));
+            return refusal(f, B::ScopeBottom,
+                           QStringLiteral("a number greater than the top edge, %1, or the scope "
+                                          "holds no pixel")
+                               .arg(at(B::ScopeTop)));
         if (at(B::ScopeRight) <= at(B::ScopeLeft))
-            return refuse(f, B::ScopeRight,
-                          QStringLiteral("a number greater than the left edge, %1, or the scope "
-                                         "holds no pixel")
-                              .arg(at(B::ScopeLeft)));
+            return refusal(f, B::ScopeRight,
+                           QStringLiteral("a number greater than the left edge, %1, or the scope "
+                                          "holds no pixel")
+                               .arg(at(B::ScopeLeft)));
     }
     if (at(B::Similar) < 60 || at(B::Similar) > 100)
-        return refuse(f, B::Similar, wholeNumber(B::Similar));
+        return refusal(f, B::Similar, wholeNumberOf(B::Similar));
     if (f.rbFixInt->isChecked()) {
         if (at(B::IntHour) == 0 && at(B::IntMinute) == 0 && at(B::IntSecond) == 0 &&
             at(B::IntTen) == 0)
-            return refuse(f, B::IntSecond,
-                          QStringLiteral("more than 0 when the hours, minutes and tenths are 0, "
-                                         "or the clicks come without a pause"));
+            return refusal(f, B::IntSecond,
+                           QStringLiteral("more than 0 when the hours, minutes and tenths are 0, "
+                                          "or the clicks come without a pause"));
         return {};
     }
     for (const B bound : {B::RandMin, B::RandMax})
         if (at(bound) < 0)
-            return refuse(f, bound, wholeNumber(bound));
+            return refusal(f, bound, wholeNumberOf(bound));
     if (at(B::RandMax) == 0 && at(B::RandMin) == 0)
-        return refuse(f, B::RandMax,
-                      QStringLiteral("more than 0 when the lower bound is 0, or the clicks come "
-                                     "without a pause"));
+        return refusal(f, B::RandMax,
+                       QStringLiteral("more than 0 when the lower bound is 0, or the clicks come "
+                                      "without a pause"));
     if (at(B::RandMin) * 100 > at(B::RandMax) * 1000)
-        return refuse(
+        return refusal(
             f, B::RandMin,
             QStringLiteral("at most %1 tenths, the upper bound of %2 %3")
                 .arg(at(B::RandMax) * 10)
@@ -125,16 +125,16 @@ PanelProblem checkValues(const TfrmDefine& f) {
 PanelProblem CheckPanel(const TfrmDefine& f) {
     for (const PanelBoxInfo& b : kPanelBoxes)
         if (!converts(textOf(f, b), b.wide))
-            return refuse(f, b.id, wholeNumber(b.id));
+            return refusal(f, b.id, wholeNumberOf(b.id));
     return checkValues(f);
 }
 
 PanelProblem RefuseBox(const TfrmDefine& frame, PanelBox box, const QString& need) {
-    return refuse(frame, box, need);
+    return refusal(frame, box, need);
 }
 
 QString WholeNumber(PanelBox box) {
-    return wholeNumber(box);
+    return wholeNumberOf(box);
 }
 
 } // namespace huetap

@@ -184,7 +184,7 @@ QString check(const TfrmDefine& f, const PanelSettings& c, const BoxTexts& texts
     return problem.message;
 }
 
-void take(TMForm& form, const PanelSettings& c, const BoxTexts& texts) {
+void takeSettings(TMForm& form, const PanelSettings& c, const BoxTexts& texts) {
     TfrmDefine& f = *form.frmDefine;
     for (const auto& [id, text] : texts)
         SetEditText(boxOf(f, id), text);
@@ -280,7 +280,7 @@ QString TScriptWindow::applySettings(const PanelSettings& changes) {
         return error;
     if (QString error = check(*form_->frmDefine, c, texts); !error.isEmpty())
         return error;
-    take(*form_, c, texts);
+    takeSettings(*form_, c, texts);
     return {};
 }
 

@@ -1,21 +1,22 @@
 #include "SessionStatus.h"
 
 #include "Product.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "search/BitmapData.h"
-#include "uFMain.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace huetap {
 
-SessionStatus::SessionStatus(TMForm& form) : QObject(&form), form_(form) {
+SessionStatus::SessionStatus(QWidget& window, std::function<void()> stopRun,
+                             std::function<void()> startRun)
+    : QObject(&window), window_(window), stopRun_(std::move(stopRun)),
+      startRun_(std::move(startRun)) {
     desktop().setStatusHandler(guarded(this, &SessionStatus::changed));
 }
 
 SessionStatus::~SessionStatus() {
-    Guarded([] { desktop().setStatusHandler({}); });
+    runGuarded([] { desktop().setStatusHandler({}); });
 }
 
 bool SessionStatus::readyToStart() {
@@ -42,14 +43,14 @@ bool SessionStatus::readyToStart() {
 void SessionStatus::changed(const DesktopStatus& status) {
     // A run on a desktop that no longer answers would click on a stale
     // picture, or nowhere: it stops and the window comes back to say why.
-    if (status.state != DesktopState::Ready && form_.btnStop->isEnabled())
-        form_.StopRun(RunEnd::Desktop);
+    if (status.state != DesktopState::Ready)
+        stopRun_();
     const bool start = startWhenReady_ && status.state == DesktopState::Ready;
     if (status.state != DesktopState::Asking)
         startWhenReady_ = false; // granted, refused or ended: that START is answered
     say(status.text);
     if (start)
-        form_.StartClick();
+        startRun_();
 }
 
 void SessionStatus::say(const std::string& text) {
@@ -60,7 +61,7 @@ void SessionStatus::say(const std::string& text) {
     }
     if (!box_) {
         box_ = new QMessageBox(QMessageBox::Information, QString::fromUtf8(kProductTitle), {},
-                               QMessageBox::Ok, &form_);
+                               QMessageBox::Ok, &window_);
         box_->setAttribute(Qt::WA_DeleteOnClose);
         box_->setObjectName(QStringLiteral("sessionStatus"));
         // Not modal: GNOME Shell fixes a modal dialog over the top of its

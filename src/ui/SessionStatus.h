@@ -10,15 +10,18 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QMessageBox;
+class QWidget;
 
 namespace huetap {
 
-class TMForm;
-
 class SessionStatus : public QObject {
 public:
-    explicit SessionStatus(TMForm& form);
+    // The box stands over `window`. `stopRun` stops the run that goes, if
+    // any; `startRun` starts the run that a START waited for.
+    SessionStatus(QWidget& window, std::function<void()> stopRun, std::function<void()> startRun);
     ~SessionStatus() override;
 
     // For START: true when the desktop reads and clicks; else it asks again
@@ -32,7 +35,9 @@ private:
     void changed(const DesktopStatus& status);
     void say(const std::string& text);
 
-    TMForm& form_;
+    QWidget& window_;
+    std::function<void()> stopRun_;
+    std::function<void()> startRun_;
     QPointer<QMessageBox> box_;
     bool startWhenReady_ = false; // a START waits for the desktop's answer
 };

@@ -1,6 +1,6 @@
 #include "TUpDown.h"
 
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "search/IntText.h"
 
 #include <QKeyEvent>

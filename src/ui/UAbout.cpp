@@ -3,7 +3,7 @@
 #include "Product.h"
 #include "ShellOpen.h"
 #include "UiFonts.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,7 +51,7 @@ QLabel* TFMAbout::addLabel(const QString& text, QRect bounds, bool autoSize) {
 
 void TFMAbout::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    Guarded([this] { FormShow(); });
+    runGuarded([this] { FormShow(); });
 }
 
 void TFMAbout::FormShow() {
@@ -74,16 +74,16 @@ void TFMAbout::Label7Click() {
 // link does nothing.
 void TFMAbout::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && childAt(e->position().toPoint()) == nullptr)
-        Guarded([this] { FormClick(); });
+        runGuarded([this] { FormClick(); });
 }
 
 bool TFMAbout::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         if (watched == Label5)
-            Guarded([this] { Label5Click(); });
+            runGuarded([this] { Label5Click(); });
         else if (watched == Label7)
-            Guarded([this] { Label7Click(); });
+            runGuarded([this] { Label7Click(); });
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -5,7 +5,7 @@
 #include "ShellOpen.h"
 #include "UAbout.h"
 #include "UiFonts.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -55,7 +55,7 @@ protected:
             static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             return false;
         if (type == QEvent::MouseButtonRelease)
-            Guarded([this] { form_->WMTrayNotify(QSystemTrayIcon::Trigger); });
+            runGuarded([this] { form_->WMTrayNotify(QSystemTrayIcon::Trigger); });
         return true;
     }
 

@@ -1,7 +1,7 @@
 #include "uCopy.h"
 
 #include "TImage.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "platform/Desktop.h"
 #include "search/BitmapData.h"
 

@@ -5,8 +5,9 @@
 #include "Product.h"
 #include "SessionStatus.h"
 #include "UiFonts.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "platform/Desktop.h"
+#include "platform/KeyText.h"
 #include "uFRMDefine.h"
 
 #include <QAbstractSpinBox>
@@ -78,6 +79,11 @@ ScreenRect screenRectOf(const QWidget& w) {
             edge(r.left() + r.width(), std::ceil), edge(r.top() + r.height(), std::ceil)};
 }
 
+// The program's hotkeys: Ctrl with a function key.
+QString controlKey(uint32_t vk) {
+    return QString::fromStdString(keyText(kModControl, vk));
+}
+
 } // namespace
 
 TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
@@ -124,7 +130,7 @@ TMForm::~TMForm() {
     // The application outlives this form: QWidget's destructor moves the
     // focus and would call the handler on a form already half destroyed.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-    Guarded([this] { FormClose(); });
+    runGuarded([this] { FormClose(); });
 }
 
 void TMForm::FormCreate() {
@@ -134,7 +140,8 @@ void TMForm::FormCreate() {
 
 void TMForm::InitForm() {
     FCtrl.reset(new TBaseCtrl);
-    session_ = new SessionStatus(*this);
+    session_ = new SessionStatus(*this, guarded(this, &TMForm::StopForDesktop),
+                                 guarded(this, &TMForm::StartClick));
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
     desktop().setHotKeyHandler(guarded(this, &TMForm::HotKeyPressed));
@@ -198,7 +205,7 @@ QString TMForm::HeldButtonNote() const {
         return {};
     QStringList ways;
     if (session().grabsKeys && stopKeyHeld_)
-        ways << QStringLiteral("Ctrl+F%1").arg(HotKeyStopVK - kKeyF1 + 1);
+        ways << controlKey(HotKeyStopVK);
     else if (!session().grabsKeys && desktop().hotKeysStatus().given)
         ways << QStringLiteral("the stop hotkey");
     if (!busName_.isEmpty())
@@ -298,6 +305,12 @@ void TMForm::StopRun(RunEnd why) {
     btnStopClick();
 }
 
+// The desktop no longer answers: a run would click on a stale picture.
+void TMForm::StopForDesktop() {
+    if (btnStop->isEnabled())
+        StopRun(RunEnd::Desktop);
+}
+
 void TMForm::RunEnded() {
     const RunEnd why = std::exchange(endReason_, RunEnd::Stopped);
     if (std::exchange(runOn_, false) && runEvents_.ended)
@@ -369,7 +382,7 @@ void TMForm::RegisterHotKeys() {
 void TMForm::ShowTakenHotKeys(uint32_t startVK, uint32_t stopVK) {
     QStringList taken;
     for (uint32_t vk : {startVK, stopVK}) {
-        const QString name = QStringLiteral("Ctrl+F%1").arg(vk - kKeyF1 + 1);
+        const QString name = controlKey(vk);
         if (vk && !taken.contains(name))
             taken << name;
     }
@@ -384,11 +397,9 @@ void TMForm::ShowKeysBoundInCompositor() {
     const QString place = QString::fromStdString(session().keysPlace);
     lblHotKeyTaken->setText(QStringLiteral("Bind the keys ") + place);
     lblHotKeyTaken->setToolTip(
-        QStringLiteral("Bind Ctrl+F%1 and Ctrl+F%2 %3 to Start and Stop of "
-                       "%4 on the session bus; %5")
-            .arg(HotKeyStartVK - kKeyF1 + 1)
-            .arg(HotKeyStopVK - kKeyF1 + 1)
-            .arg(place, QStringLiteral(HUETAP_APP_ID), QString::fromStdString(session().keysHelp)));
+        QStringLiteral("Bind %1 and %2 %3 to Start and Stop of %4 on the session bus; %5")
+            .arg(controlKey(HotKeyStartVK), controlKey(HotKeyStopVK), place,
+                 QStringLiteral(HUETAP_APP_ID), QString::fromStdString(session().keysHelp)));
     lblHotKeyTaken->setVisible(true);
 }
 
@@ -466,7 +477,7 @@ void TMForm::showEvent(QShowEvent* e) {
 }
 
 void TMForm::closeEvent(QCloseEvent* e) {
-    Guarded([this] { FormClose(); });
+    runGuarded([this] { FormClose(); });
     e->accept();
     // The main window's close ends the program, also when it was hidden.
     QTimer::singleShot(0, qApp, guarded(&QCoreApplication::quit));

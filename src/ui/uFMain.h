@@ -71,7 +71,7 @@ public:
     // The message of the last START refused for a bad box; null if none.
     QMessageBox* PanelMessage() const { return panelMessage_; }
     // What the window says about the desktop's session (the portal's consent).
-    SessionStatus* Session() const { return session_; }
+    SessionStatus* Consent() const { return session_; }
 
 protected:
     void FormCreate();
@@ -95,6 +95,7 @@ private:
     bool PanelAccepted();
     void BeginRun(const std::function<void(TMouseObj&)>& fill);
     void RunEnded();
+    void StopForDesktop();
     QString HeldButtonNote() const;
 
     QPointer<QMessageBox> panelMessage_;

@@ -7,7 +7,7 @@
 #include "NumberPaste.h"
 #include "PanelCheck.h"
 #include "ScreenPixel.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "engine/uObject.h"
 #include "platform/Desktop.h"
 #include "search/ColorText.h"

@@ -15,7 +15,7 @@ using namespace huetap;
 
 namespace {
 
-int32_t size(fuzz::Input& in) {
+int32_t sizeFrom(fuzz::Input& in) {
     switch (in.byte() % 4) {
     case 0:
         return static_cast<int32_t>(in.u32()); // anything
@@ -35,20 +35,20 @@ int32_t place(fuzz::Input& in) {
 int32_t pixels(fuzz::Input& in, int32_t announced) {
     const int64_t scaled = int64_t{announced} * in.range(1, 3);
     return in.byte() & 1 && scaled == static_cast<int32_t>(scaled) ? static_cast<int32_t>(scaled)
-                                                                   : size(in);
+                                                                   : sizeFrom(in);
 }
 
 MotionStream stream(fuzz::Input& in) {
     MotionStream s;
     s.node = in.byte();
-    s.portalWidth = size(in);
-    s.portalHeight = size(in);
+    s.portalWidth = sizeFrom(in);
+    s.portalHeight = sizeFrom(in);
     s.pixelWidth = pixels(in, s.portalWidth);
     s.pixelHeight = pixels(in, s.portalHeight);
     s.logicalX = place(in);
     s.logicalY = place(in);
-    s.logicalWidth = size(in);
-    s.logicalHeight = size(in);
+    s.logicalWidth = sizeFrom(in);
+    s.logicalHeight = sizeFrom(in);
     return s;
 }
 
@@ -84,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t length) {
         s = stream(in);
     std::vector<OutputGeometry> outputs(in.range(0, 3));
     for (OutputGeometry& o : outputs)
-        o = {place(in), place(in), size(in), size(in), in.range(0, 40) / 8.0};
+        o = {place(in), place(in), sizeFrom(in), sizeFrom(in), in.range(0, 40) / 8.0};
     std::vector<MotionStream> placed = streams;
     if (placeOutputs(placed, outputs) && streams.size() > outputs.size())
         fuzz::disagree("two streams on one screen");
-    const StreamPoint target{static_cast<size_t>(in.range(0, 3)), size(in), size(in)};
+    const StreamPoint target{static_cast<size_t>(in.range(0, 3)), sizeFrom(in), sizeFrom(in)};
     for (MotionRule rule :
          {MotionRule::StreamPixels, MotionRule::LogicalPoints, MotionRule::FromLastStream}) {
         checkMoves(rule, streams, target);

@@ -53,7 +53,7 @@ struct TestBuffer {
 };
 
 // The front picture is kWidth x kHeight and its pixels say `seed`.
-::testing::AssertionResult shows(const PipeWireFrameStore& store, uint8_t seed) {
+::testing::AssertionResult showsPicture(const PipeWireFrameStore& store, uint8_t seed) {
     const PipeWireFrame f = store.frame();
     if (!f.pixels)
         return ::testing::AssertionFailure() << "no picture";
@@ -110,14 +110,14 @@ TEST_P(BufferTest, ReplacesThePictureOnlyWithAPicture) {
     first.pointerAt(1, 1);
     ASSERT_TRUE(store.take(first.buffer));
     ASSERT_TRUE(store.swap());
-    ASSERT_TRUE(shows(store, 1));
+    ASSERT_TRUE(showsPicture(store, 1));
 
     TestBuffer next(2);
     next.pointerAt(2, 1);
     c.make(next);
     store.take(next.buffer);
     EXPECT_EQ(store.swap(), c.picture);
-    EXPECT_TRUE(shows(store, c.picture ? 2 : 1));
+    EXPECT_TRUE(showsPicture(store, c.picture ? 2 : 1));
     int32_t x = -1, y = -1;
     ASSERT_EQ(store.cursor(x, y), c.pointerX >= 0);
     EXPECT_EQ(x, c.pointerX);
@@ -134,7 +134,7 @@ TEST(PipeWireFrameStore, ReadsRowsWhereTheChunkSays) {
     TestBuffer padded(5, kWidth * 4 + 8, 12);
     ASSERT_TRUE(store.take(padded.buffer));
     ASSERT_TRUE(store.swap());
-    EXPECT_TRUE(shows(store, 5));
+    EXPECT_TRUE(showsPicture(store, 5));
 }
 
 // The buffer goes back to the producer once taken, which paints its next
@@ -149,16 +149,16 @@ TEST(PipeWireFrameStore, KeepsACopyAndChangesTheFrontOnlyAtASwap) {
     EXPECT_EQ(store.frame().pixels, nullptr) << "before the swap";
     ASSERT_TRUE(store.swap());
     b.memory.assign(b.memory.size(), 0xEE); // the producer's next use
-    EXPECT_TRUE(shows(store, 1));
+    EXPECT_TRUE(showsPicture(store, 1));
 
     TestBuffer second(2), third(3);
     ASSERT_TRUE(store.take(second.buffer));
     ASSERT_TRUE(store.take(third.buffer));
-    EXPECT_TRUE(shows(store, 1)) << "until the swap";
+    EXPECT_TRUE(showsPicture(store, 1)) << "until the swap";
     ASSERT_TRUE(store.swap());
-    EXPECT_TRUE(shows(store, 3));
+    EXPECT_TRUE(showsPicture(store, 3));
     EXPECT_FALSE(store.swap()) << "nothing new";
-    EXPECT_TRUE(shows(store, 3));
+    EXPECT_TRUE(showsPicture(store, 3));
 }
 
 // A buffer of the size before a format change carries no picture of the new
@@ -173,11 +173,11 @@ TEST(PipeWireFrameStore, TakesPicturesOfTheSizeTheFormatSays) {
     TestBuffer stale(2);
     store.take(stale.buffer);
     EXPECT_FALSE(store.swap());
-    EXPECT_TRUE(shows(store, 1));
+    EXPECT_TRUE(showsPicture(store, 1));
     store.setSize(kWidth, kHeight);
     ASSERT_TRUE(store.take(stale.buffer));
     ASSERT_TRUE(store.swap());
-    EXPECT_TRUE(shows(store, 2));
+    EXPECT_TRUE(showsPicture(store, 2));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ if [ "${1:-}" = "--second-output" ]; then
     second=1
     shift
 fi
-# 77: ctest counts the test as skipped (scripts/test.d/60-wayland.sh installs sway).
+# 77: ctest counts the test as skipped (scripts/setup.sh test installs sway).
 command -v sway >/dev/null || { echo "with-sway: sway is not installed" >&2; exit 77; }
 
 user=$(id -un)

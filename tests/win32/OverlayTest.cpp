@@ -63,7 +63,7 @@ private:
     std::unique_ptr<Target> background_;
 };
 
-void PointerTo(QPoint p) {
+void movePointerTo(QPoint p) {
     SetCursorPos(p.x(), p.y());
     waitFor([&] {
         POINT now{};
@@ -71,7 +71,7 @@ void PointerTo(QPoint p) {
     });
 }
 
-void SendButton(DWORD flags) {
+void sendMouseFlags(DWORD flags) {
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = flags;
@@ -104,7 +104,7 @@ TEST_P(Win32Overlay, CrosshairAndEdgesAreThePointersDevicePixels) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), gScale);
     const QPoint at = GetParam().press, to = GetParam().release;
     EXPECT_TRUE(CaptureScope(*frame, [&](TfmCopy& overlay) {
-        PointerTo(at);
+        movePointerTo(at);
         // Within a pixel once the overlay has had the move, exact if right.
         ASSERT_TRUE(waitFor([&] {
             return std::abs(overlay.FCrossX - at.x()) <= 1 &&
@@ -115,9 +115,9 @@ TEST_P(Win32Overlay, CrosshairAndEdgesAreThePointersDevicePixels) {
         EXPECT_TRUE(
             waitFor([&] { return CrosshairNear(at, kBackgroundRgb) == CrosshairAt(at); }, 5000))
             << CrosshairNear(at, kBackgroundRgb);
-        SendButton(MOUSEEVENTF_LEFTDOWN);
-        PointerTo(to);
-        SendButton(MOUSEEVENTF_LEFTUP);
+        sendMouseFlags(MOUSEEVENTF_LEFTDOWN);
+        movePointerTo(to);
+        sendMouseFlags(MOUSEEVENTF_LEFTUP);
     }));
     EXPECT_EQ(ScopeEdges(*frame), EdgesOf(GetParam()));
 }

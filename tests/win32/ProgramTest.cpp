@@ -135,7 +135,7 @@ bool trayMessage(HWND tray, UINT message) {
                                &result) != 0;
 }
 
-QProcessEnvironment programEnvironment() {
+QProcessEnvironment wineEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (gIsolated) {
         // Nothing but Windows' own folders: every other DLL must come along.
@@ -152,7 +152,7 @@ protected:
                                                        QString::number(kTargetAt.y), "120", "80",
                                                        kTargetColour});
         ASSERT_TRUE(showTarget(*target_));
-        program_.setProcessEnvironment(programEnvironment());
+        program_.setProcessEnvironment(wineEnvironment());
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
         program_.start(gProgram, {});
         ASSERT_TRUE(program_.waitForStarted(10000)) << gProgram;

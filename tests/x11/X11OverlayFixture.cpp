@@ -27,7 +27,7 @@ void X11Overlay::TearDown() {
     }
 }
 
-void X11Overlay::Xdotool(const QString& commands) {
+void X11Overlay::xdotool(const QString& commands) {
     auto* p = new QProcess(&xdotools);
     p->start(QStringLiteral("xdotool"), commands.split(' '));
 }

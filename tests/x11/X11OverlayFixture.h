@@ -33,7 +33,7 @@ protected:
     void TearDown() override;
 
     // xdotool with the given commands, started without waiting for it.
-    void Xdotool(const QString& commands);
+    void xdotool(const QString& commands);
     // Presses "Capture Scope"; `act` runs once the overlay is on the screen.
     // An overlay still open after the deadline is closed and fails the test.
     void Capture(const std::function<void(TfmCopy&)>& act);

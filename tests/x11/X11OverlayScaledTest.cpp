@@ -40,7 +40,7 @@ TEST_P(X11OverlayScaled, CrosshairAndEdgesAreThePointersDevicePixels) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), gScale);
     const QPoint at = GetParam().press, to = GetParam().release;
     Capture([&](TfmCopy& overlay) {
-        Xdotool(QStringLiteral("mousemove %1 %2").arg(at.x()).arg(at.y()));
+        xdotool(QStringLiteral("mousemove %1 %2").arg(at.x()).arg(at.y()));
         // Within a pixel once the overlay has had the move, exact if right.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -53,7 +53,7 @@ TEST_P(X11OverlayScaled, CrosshairAndEdgesAreThePointersDevicePixels) {
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return CrosshairNear(at, kDesktopBlue) == CrosshairAt(at);
         })) << CrosshairNear(at, kDesktopBlue).toStdString();
-        Xdotool(QStringLiteral("mousedown 1 mousemove %1 %2 mouseup 1").arg(to.x()).arg(to.y()));
+        xdotool(QStringLiteral("mousedown 1 mousemove %1 %2 mouseup 1").arg(to.x()).arg(to.y()));
     });
     EXPECT_EQ(Edges(), EdgesOf(GetParam()));
 }

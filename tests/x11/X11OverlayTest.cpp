@@ -64,7 +64,7 @@ TEST_F(X11Overlay, DragGivesThePressAndReleasePointsInScreenPixels) {
                 if (x + 40 != overlay.FCrossX && y + 40 != overlay.FCrossY)
                     wrong += (picture.pixel(x + 40, y + 40) & 0xFFFFFF) != pattern.expected(x, y);
         EXPECT_EQ(wrong, 0);
-        Xdotool("mousemove 100 120 mousedown 1 mousemove 300 250 mouseup 1");
+        xdotool("mousemove 100 120 mousedown 1 mousemove 300 250 mouseup 1");
     });
     EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
 }
@@ -78,7 +78,7 @@ TEST_F(X11Overlay, EscLeavesTheOverlayAndKeepsTheScope) {
         SCOPED_TRACE(keys);
         for (QLineEdit* e : {frame->edColorL, frame->edColorT, frame->edColorR, frame->edColorB})
             e->setText("7");
-        Capture([&](TfmCopy&) { Xdotool(keys); });
+        Capture([&](TfmCopy&) { xdotool(keys); });
         EXPECT_EQ(Edges(), QStringList({"7", "7", "7", "7"}));
     }
 }
@@ -99,7 +99,7 @@ TEST_F(X11Overlay, AltF4LeavesTheOverlayAndClosesNoOtherWindow) {
     Capture([&](TfmCopy& overlay) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return QWidget::keyboardGrabber() == &overlay; }, 5000))
             << "the overlay does not hold the keyboard";
-        Xdotool("mousemove 100 120 key alt+F4");
+        xdotool("mousemove 100 120 key alt+F4");
     });
     EXPECT_EQ(Edges(), QStringList({"7", "7", "7", "7"}));
     QTest::qWait(300); // a close request from the window manager would be here by now
@@ -114,12 +114,12 @@ TEST_F(X11Overlay, NoButtonEventOfTheDragReachesTheWindowBelow) {
                      ButtonPressMask | ButtonReleaseMask);
     ASSERT_TRUE(below.shown());
     Capture([&](TfmCopy& overlay) {
-        Xdotool("mousemove 100 120 mousedown 1 mousemove 300 250 mousedown 3");
+        xdotool("mousemove 100 120 mousedown 1 mousemove 300 250 mousedown 3");
         // The releases come once the overlay has seen the second press.
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !overlay.FDragging && overlay.FEndX == 300; }, 10000));
         QTest::qWait(300);
-        Xdotool("mouseup 3 mouseup 1");
+        xdotool("mouseup 3 mouseup 1");
     });
     EXPECT_EQ(Edges(), QStringList({"100", "120", "300", "250"}));
     XEvent event;
@@ -156,7 +156,7 @@ TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
             const uint32_t c = before.pixel(p) & 0xFFFFFF;
             return (p.x() == cx) != (p.y() == cy) ? c ^ kFlipped : c;
         };
-        Xdotool("mousemove 90 150 mousedown 1 mousemove 330 300");
+        xdotool("mousemove 90 150 mousedown 1 mousemove 330 300");
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return overlay.FDragging && overlay.FLastX == 330 && overlay.FLastY == 300; },
             10000));
@@ -173,7 +173,7 @@ TEST_F(X11Overlay, TheRectangleIsInvertedOnTheScreenDuringTheDrag) {
             import.start(QStringLiteral("import"), {"-window", "root", shot});
             EXPECT_TRUE(import.waitForFinished(30000) && import.exitCode() == 0);
         }
-        Xdotool("mouseup 1");
+        xdotool("mouseup 1");
     });
     EXPECT_EQ(Edges(), QStringList({"90", "150", "330", "300"}));
 }

@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(registered);
         ASSERT_EQ(QGuiApplication::screens().size(), 2);
     }
-    static void Xdotool(const QStringList& args) {
+    static void xdotool(const QStringList& args) {
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
             << args.join(' ').toStdString();
     }
@@ -65,7 +65,7 @@ TEST_F(X11Windows, TheOverlaysHintLineIsCentredOnTheMonitorOfThePointer) {
     const std::pair<QPoint, int> cases[] = {{{700, 400}, 768}, {{100, 600}, 256}};
     for (const auto& [pointer, centre] : cases) {
         SCOPED_TRACE(centre);
-        Xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
+        xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
         TfmCopy overlay;
         overlay.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
@@ -172,7 +172,7 @@ protected:
     // A click of `button` in the middle of the box.
     void Click(QLineEdit* box, int button) {
         const QPoint at = box->mapToGlobal(box->rect().center());
-        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
                  QString::number(button)});
     }
     // The box's whole text replaced by what the clipboard holds, as the user
@@ -181,7 +181,7 @@ protected:
         Click(box, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 5000));
         QApplication::clipboard()->setText(text);
-        Xdotool({"key", "ctrl+a", "ctrl+v"});
+        xdotool({"key", "ctrl+a", "ctrl+v"});
     }
     // Whether the box comes to hold `text` and the word on the paste says
     // `refusal` (none: no word shows).
@@ -215,7 +215,7 @@ TEST_F(X11Pastes, PasteKeysTypedIntoANumberBox) {
     EXPECT_TRUE(Shows(hours, "7", kNotDigits));
     PasteOver(hours, "123");
     EXPECT_TRUE(Shows(hours, "7", "Not pasted: this box takes at most 2 digits."));
-    Xdotool({"key", "5"}); // typing goes on, and the word goes
+    xdotool({"key", "5"}); // typing goes on, and the word goes
     EXPECT_TRUE(Shows(hours, "5", {}));
 }
 
@@ -238,11 +238,11 @@ TEST_F(X11Pastes, TheContextMenusPaste) {
         SCOPED_TRACE(clip.toStdString());
         Click(similar, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return similar->hasFocus(); }, 5000));
-        Xdotool({"key", "ctrl+a"});
+        xdotool({"key", "ctrl+a"});
         QApplication::clipboard()->setText(clip);
         Click(similar, 3);
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }, 5000));
-        Xdotool({"key", "p"}); // "&Paste"
+        xdotool({"key", "p"}); // "&Paste"
         EXPECT_TRUE(Shows(similar, refusal.isEmpty() ? "80" : similar->text(), refusal));
     }
 }

@@ -2,7 +2,8 @@
 
 #include "PipeWireFrameStore.h"
 #include "PipeWireParams.h"
-#include "engine/Guarded.h"
+#include "PortalLog.h"
+#include "common/Guarded.h"
 
 #include <QSocketNotifier>
 
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 namespace huetap {
+
+Q_LOGGING_CATEGORY(lcPipeWire, "huetap.pipewire", QtWarningMsg)
 
 namespace {
 
@@ -65,10 +68,15 @@ struct PipeWireFrames::Stream {
             pw_loop_signal_event(owner->loop_, owner->wake_);
     }
 
-    // Once streaming, a stream that pauses or disconnects lost its producer
-    // (the desktop or its user stopped the screen sharing): its images are
-    // gone with it.
+    // Once streaming, a stream that pauses or disconnects lost its producer:
+    // its pictures are gone with it. A pause is the only sign on GNOME 43
+    // when the desktop's side of the portal goes away: no Session.Closed
+    // comes. A pause also comes while the format
+    // is negotiated again (a monitor's new size, on mutter and KWin alike):
+    // that too ends the session, and START asks again.
     void stateChanged(pw_stream_state state, const char* error) {
+        qCDebug(lcPipeWire) << "stream" << index << "is" << pw_stream_state_as_string(state)
+                            << (error ? error : "");
         if (state == PW_STREAM_STATE_STREAMING) {
             streamed = true;
             return;
@@ -82,6 +90,20 @@ struct PipeWireFrames::Stream {
 };
 
 namespace {
+
+// An error of the connection itself (the core, id 0) ends every stream;
+// one of an object is that object's (its stream hears it).
+const pw_core_events kCoreEvents = [] {
+    pw_core_events e{};
+    e.version = PW_VERSION_CORE_EVENTS;
+    e.error = [](void* data, uint32_t id, int seq, int res, const char* message) {
+        qCDebug(lcPipeWire) << "core error on" << id << "seq" << seq << spa_strerror(res)
+                            << (message ? message : "");
+        if (id == PW_ID_CORE)
+            static_cast<PipeWireFrames*>(data)->coreFailed(message ? message : spa_strerror(res));
+    };
+    return e;
+}();
 
 const pw_stream_events kStreamEvents = [] {
     pw_stream_events e{};
@@ -115,12 +137,19 @@ std::unique_ptr<PipeWireFrames> PipeWireFrames::open(int fd, const std::vector<u
     }
     pw_loop_enter(frames->loop_);
     frames->context_ = pw_context_new(frames->loop_, nullptr, 0);
-    frames->core_ =
-        frames->context_ ? pw_context_connect_fd(frames->context_, fd, nullptr, 0) : nullptr;
+    if (!frames->context_) {
+        ::close(fd);
+        error = "cannot make a PipeWire context";
+        return nullptr;
+    }
+    // From here PipeWire closes the fd: on an error of this call, else when
+    // the core disconnects (the destructor, on every later failure).
+    frames->core_ = pw_context_connect_fd(frames->context_, fd, nullptr, 0);
     if (!frames->core_) {
         error = "cannot connect to PipeWire through the portal";
         return nullptr;
     }
+    huetap_core_add_listener(frames->core_, &frames->coreListener_, &kCoreEvents, frames.get());
     frames->wake_ = pw_loop_add_event(
         frames->loop_, [](void* data, uint64_t) { static_cast<PipeWireFrames*>(data)->swap(); },
         frames.get());
@@ -161,9 +190,16 @@ std::unique_ptr<PipeWireFrames> PipeWireFrames::open(int fd, const std::vector<u
     return frames;
 }
 
+void PipeWireFrames::coreFailed(const char* message) {
+    if (broken_.empty())
+        broken_ = std::string("PipeWire failed: ") + message;
+}
+
 PipeWireFrames::~PipeWireFrames() {
     notifier_.reset();
     streams_.clear(); // no data thread calls after this
+    if (core_)
+        spa_hook_remove(&coreListener_);
     if (wake_)
         pw_loop_destroy_source(loop_, wake_);
     if (core_)

@@ -11,6 +11,8 @@
 
 #include "FrameSource.h"
 
+#include <spa/utils/hook.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,6 +48,8 @@ public:
     bool cursor(size_t stream, int32_t& x, int32_t& y) const override;
 
     struct Stream; // one per node, shared with PipeWire's callbacks
+    // The connection failed (PipeWire's core error); reported as a break.
+    void coreFailed(const char* message);
 
 private:
     PipeWireFrames() = default;
@@ -55,6 +59,7 @@ private:
     pw_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
+    spa_hook coreListener_{};
     spa_source* wake_ = nullptr; // signalled by the data thread when a copy came
     std::unique_ptr<QSocketNotifier> notifier_;
     std::vector<std::unique_ptr<Stream>> streams_;

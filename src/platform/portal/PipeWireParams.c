@@ -1,5 +1,6 @@
 #include "PipeWireParams.h"
 
+#include <pipewire/core.h>
 #include <spa/buffer/buffer.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/buffers.h>
@@ -10,7 +11,7 @@
 /* Room for a 256x256 pointer bitmap: KWin asks that much, mutter more; the
  * position is all that is read. */
 #define CURSOR_META_SIZE(w, h)                                                                     \
-    (int)(sizeof(struct spa_meta_cursor) + sizeof(struct spa_meta_bitmap) + (size_t)(w) * (h) * 4)
+    (int)(sizeof(struct spa_meta_cursor) + sizeof(struct spa_meta_bitmap) + (size_t)(w) * (h)*4)
 
 const struct spa_pod* huetap_format_param(uint8_t* buffer, size_t size, int max_fps) {
     struct spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, (uint32_t)size);
@@ -47,4 +48,9 @@ uint32_t huetap_buffer_params(uint8_t* buffer, size_t size, int count,
         SPA_POD_CHOICE_RANGE_Int(CURSOR_META_SIZE(256, 256), CURSOR_META_SIZE(1, 1),
                                  CURSOR_META_SIZE(1024, 1024)));
     return 3;
+}
+
+void huetap_core_add_listener(struct pw_core* core, struct spa_hook* listener,
+                              const struct pw_core_events* events, void* data) {
+    pw_core_add_listener(core, listener, events, data);
 }

@@ -2,7 +2,7 @@
 
 #include "PipeWireFrames.h"
 #include "PortalOpen.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/input-event-codes.h>
 
 namespace huetap {
 
@@ -26,9 +27,6 @@ constexpr const char* kNoPicture =
     "No picture from the desktop: it shares the screen but has not sent a picture of every "
     "monitor, so Huetap cannot search it. A run can start once the pictures come; if none come, "
     "stop the sharing and press START to ask again.";
-
-// evdev codes of the buttons
-constexpr int32_t kButtonLeft = 0x110, kButtonRight = 0x111, kButtonMiddle = 0x112;
 
 // How the desktop lists the program's hotkeys in its settings.
 struct ShortcutName {
@@ -464,9 +462,9 @@ bool PortalDesktop::mouseEvent(uint32_t flags, int32_t, int32_t) {
         bool down;
     };
     static constexpr Transition kTransitions[] = {
-        {kMouseLeftDown, kButtonLeft, true},     {kMouseLeftUp, kButtonLeft, false},
-        {kMouseRightDown, kButtonRight, true},   {kMouseRightUp, kButtonRight, false},
-        {kMouseMiddleDown, kButtonMiddle, true}, {kMouseMiddleUp, kButtonMiddle, false}};
+        {kMouseLeftDown, BTN_LEFT, true},     {kMouseLeftUp, BTN_LEFT, false},
+        {kMouseRightDown, BTN_RIGHT, true},   {kMouseRightUp, BTN_RIGHT, false},
+        {kMouseMiddleDown, BTN_MIDDLE, true}, {kMouseMiddleUp, BTN_MIDDLE, false}};
     for (const Transition& t : kTransitions)
         if (flags == t.flag) {
             session().pressButton(t.button, t.down);

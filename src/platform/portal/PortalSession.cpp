@@ -1,19 +1,17 @@
 #include "PortalSession.h"
 
-#include "engine/Guarded.h"
+#include "PortalLog.h"
+#include "common/Guarded.h"
 
 #include <QDBusArgument>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QSet>
 
 namespace huetap {
 
 namespace {
 
-constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
-constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr uint32_t kPointerDevice = 2;
 constexpr uint32_t kMonitorSource = 1;
 constexpr uint32_t kPersistWhileRunning = 1;
@@ -57,37 +55,22 @@ std::vector<PortalStream> streamsOf(const QVariant& value) {
     return streams;
 }
 
-// The session handle: a string in the portal's documentation, an object path
-// in some implementations.
-QString pathOf(const QVariant& v) {
-    if (v.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return v.value<QDBusObjectPath>().path();
-    return v.toString();
-}
-
 } // namespace
 
-void DBusRelay::guarded(const QDBusMessage& message) {
-    Guarded([&] {
-        if (handler)
-            handler(message);
-    });
-}
-
 PortalSession::PortalSession(QDBusConnection bus, PortalFeatures features, int answerMs)
-    : bus_(std::move(bus)), features_(features), answerMs_(answerMs) {
-    answerTimer_.setSingleShot(true);
-    connect(&answerTimer_, &QTimer::timeout, this, guarded(this, &PortalSession::answerTimedOut));
-    responses_.handler = [this](const QDBusMessage& m) { requestAnswered(m); };
-    closings_.handler = [this](const QDBusMessage& m) { sessionClosed(m); };
-}
+    : features_(features),
+      request_(std::move(bus), QStringLiteral("huetap"), answerMs,
+               {.answered = [this](uint32_t r, const QVariantMap& m) { requestAnswered(r, m); },
+                .callFailed = [this](const QString& error) { callFailed(error); },
+                .timedOut = [this] { answerTimedOut(); },
+                .closed = [this] { sessionClosed(); }}) {}
 
 PortalSession::~PortalSession() {
     quitting_ = true;
     // A session whose Start waits for the dialog is left to the portal: it
     // ends it when this connection goes.
     if (step_ != Step::Start)
-        closeSession();
+        request_.closeSession();
 }
 
 void PortalSession::setStatusHandler(std::function<void(const DesktopStatus&)> handler) {
@@ -105,80 +88,21 @@ void PortalSession::start() {
         return;
     setStatus(DesktopState::Asking, kAskingText);
     ask(Step::CreateSession, kRemoteDesktopInterface, "CreateSession", {},
-        {{QStringLiteral("session_handle_token"), QStringLiteral("huetap%1").arg(++tokens_)}});
-}
-
-QString portalRequestPath(const QDBusConnection& bus, const QString& token) {
-    QString sender = bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("%1/request/%2/%3").arg(QLatin1String(kPortalPath), sender, token);
-}
-
-// Once per connection, before its first request: a portal of 1.19 or
-// newer takes the app id of a program that is no sandboxed app from this
-// call (where a menu entry of that id is installed), and GNOME's global
-// shortcuts need one. Older portals answer an error, which changes nothing.
-void registerHostApp(QDBusConnection& bus) {
-    static QSet<QString> registered; // unique names of the connections
-    if (registered.contains(bus.baseService()))
-        return;
-    registered.insert(bus.baseService());
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QLatin1String(kPortalService), QLatin1String(kPortalPath),
-        QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
-    call << QStringLiteral(HUETAP_APP_ID) << QVariantMap();
-    // Not waited for: the portal takes the calls of one connection in order.
-    bus.send(call);
-}
-
-QDBusMessage portalRequest(QDBusConnection& bus, DBusRelay& responses, QString& requestPath,
-                           const QString& token, const char* interface, const char* method,
-                           QVariantList args, QVariantMap options) {
-    registerHostApp(bus);
-    options.insert(QStringLiteral("handle_token"), token);
-    if (!requestPath.isEmpty())
-        bus.disconnect({}, requestPath, QLatin1String(kRequestInterface),
-                       QStringLiteral("Response"), &responses, SLOT(guarded(QDBusMessage)));
-    requestPath = portalRequestPath(bus, token);
-    bus.connect({}, requestPath, QLatin1String(kRequestInterface), QStringLiteral("Response"),
-                &responses, SLOT(guarded(QDBusMessage)));
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
-                                       QLatin1String(interface), QLatin1String(method));
-    args.append(options);
-    call.setArguments(args);
-    return call;
+        {{QStringLiteral("session_handle_token"), request_.nextToken()}});
 }
 
 void PortalSession::ask(Step step, const char* interface, const char* method, QVariantList args,
                         QVariantMap options) {
     step_ = step;
-    const QDBusMessage call =
-        portalRequest(bus_, responses_, requestPath_, QStringLiteral("huetap%1").arg(++tokens_),
-                      interface, method, std::move(args), std::move(options));
-    // The reply only carries the request path and comes at once, dialog or not.
-    call_ = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
-    connect(call_, &QDBusPendingCallWatcher::finished, this,
-            guarded(this, &PortalSession::callFailed));
     // The dialog waits for the user: only the steps without one are bounded.
-    if (step == Step::Start)
-        answerTimer_.stop();
-    else
-        answerTimer_.start(answerMs_);
+    request_.ask(interface, method, std::move(args), std::move(options), step != Step::Start);
 }
 
-// The method's own reply only carries the request path; an error ends here,
-// unless it is that of a call given up already (timed out, or of a session
-// that failed since): a newer round goes on.
-void PortalSession::callFailed(QDBusPendingCallWatcher* watcher) {
-    watcher->deleteLater();
-    if (watcher != call_)
-        return;
-    call_ = nullptr;
-    if (!watcher->isError())
-        return;
-    failed(DesktopState::Unavailable, "The desktop portal could not share the screen: " +
-                                          watcher->error().message().toStdString() + "." + kAgain);
+// The method's own reply only carries the request path; an error ends here
+// (one of a call given up already never comes here: a newer round goes on).
+void PortalSession::callFailed(const QString& error) {
+    failed(DesktopState::Unavailable,
+           "The desktop portal could not share the screen: " + error.toStdString() + "." + kAgain);
 }
 
 void PortalSession::answerTimedOut() {
@@ -190,15 +114,11 @@ void PortalSession::answerTimedOut() {
                std::string(kAgain));
 }
 
-void PortalSession::requestAnswered(const QDBusMessage& signal) {
-    if (signal.path() != requestPath_ || signal.arguments().size() < 2 || step_ == Step::Idle ||
-        step_ == Step::Running)
+void PortalSession::requestAnswered(uint32_t response, const QVariantMap& results) {
+    if (step_ == Step::Idle || step_ == Step::Running)
         return; // a late answer to a request given up already
-    answerTimer_.stop();
     const Step answered = step_;
     step_ = Step::Answered;
-    const uint32_t response = signal.arguments().at(0).toUInt();
-    const QVariantMap results = qdbus_cast<QVariantMap>(signal.arguments().at(1));
     if (response == 1) {
         failed(DesktopState::Refused, "The desktop did not share the screen: the dialog was "
                                       "cancelled or could not be shown. Huetap cannot see or "
@@ -217,17 +137,15 @@ void PortalSession::requestAnswered(const QDBusMessage& signal) {
 void PortalSession::nextStep(Step answered, const QVariantMap& results) {
     switch (answered) {
     case Step::CreateSession:
-        sessionPath_ = pathOf(results.value(QStringLiteral("session_handle")));
-        bus_.connect({}, sessionPath_, QLatin1String(kSessionInterface), QStringLiteral("Closed"),
-                     &closings_, SLOT(guarded(QDBusMessage)));
+        request_.takeSession(results.value(QStringLiteral("session_handle")));
         selectDevices();
         return;
     case Step::SelectDevices:
         selectSources();
         return;
     case Step::SelectSources:
-        ask(Step::Start, kRemoteDesktopInterface, "Start",
-            {QVariant::fromValue(QDBusObjectPath(sessionPath_)), QString()}, {});
+        ask(Step::Start, kRemoteDesktopInterface, "Start", {request_.sessionArgument(), QString()},
+            {});
         return;
     case Step::Start:
         openPipeWire(results);
@@ -248,8 +166,8 @@ void PortalSession::selectDevices() {
         if (!restoreToken_.isEmpty())
             options.insert(QStringLiteral("restore_token"), restoreToken_);
     }
-    ask(Step::SelectDevices, kRemoteDesktopInterface, "SelectDevices",
-        {QVariant::fromValue(QDBusObjectPath(sessionPath_))}, options);
+    ask(Step::SelectDevices, kRemoteDesktopInterface, "SelectDevices", {request_.sessionArgument()},
+        options);
 }
 
 // Every monitor, with the pointer as metadata where offered (the pick-up
@@ -259,8 +177,8 @@ void PortalSession::selectSources() {
                         {QStringLiteral("multiple"), true}};
     if (features_.pointerAsMetadata())
         options.insert(QStringLiteral("cursor_mode"), kCursorMetadata);
-    ask(Step::SelectSources, kScreenCastInterface, "SelectSources",
-        {QVariant::fromValue(QDBusObjectPath(sessionPath_))}, options);
+    ask(Step::SelectSources, kScreenCastInterface, "SelectSources", {request_.sessionArgument()},
+        options);
 }
 
 void PortalSession::openPipeWire(const QVariantMap& results) {
@@ -277,21 +195,14 @@ void PortalSession::openPipeWire(const QVariantMap& results) {
     }
     streams_ = streamsOf(results.value(QStringLiteral("streams")));
     step_ = Step::Running;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QLatin1String(kPortalService), QLatin1String(kPortalPath),
-        QLatin1String(kScreenCastInterface), QStringLiteral("OpenPipeWireRemote"));
-    call.setArguments({QVariant::fromValue(QDBusObjectPath(sessionPath_)), QVariantMap()});
-    call_ = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
-    connect(call_, &QDBusPendingCallWatcher::finished, this,
-            guarded(this, &PortalSession::pipeWireOpened));
+    // The remote of a session that ended before it came is dropped.
+    request_.call(kScreenCastInterface, "OpenPipeWireRemote",
+                  {request_.sessionArgument(), QVariantMap()},
+                  [this](QDBusPendingCallWatcher& w) { pipeWireOpened(w); });
 }
 
-void PortalSession::pipeWireOpened(QDBusPendingCallWatcher* watcher) {
-    watcher->deleteLater();
-    if (watcher != call_)
-        return; // the remote of a session that ended before it came
-    call_ = nullptr;
-    QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
+void PortalSession::pipeWireOpened(QDBusPendingCallWatcher& watcher) {
+    QDBusPendingReply<QDBusUnixFileDescriptor> reply = watcher;
     if (reply.isError() || !reply.value().isValid()) {
         failed(DesktopState::Unavailable, "The desktop portal gave no screen frames: " +
                                               reply.error().message().toStdString() + "." + kAgain);
@@ -307,12 +218,7 @@ void PortalSession::pipeWireOpened(QDBusPendingCallWatcher* watcher) {
         setStatus(DesktopState::Ready, {});
 }
 
-void PortalSession::sessionClosed(const QDBusMessage& signal) {
-    if (signal.path() != sessionPath_)
-        return;
-    bus_.disconnect({}, sessionPath_, QLatin1String(kSessionInterface), QStringLiteral("Closed"),
-                    &closings_, SLOT(guarded(QDBusMessage)));
-    sessionPath_.clear(); // gone already: nothing to close
+void PortalSession::sessionClosed() {
     failed(DesktopState::Ended, "The desktop ended the screen sharing, so the run was stopped "
                                 "and nothing more is clicked." +
                                     std::string(kAgain));
@@ -326,27 +232,15 @@ void PortalSession::end(const std::string& why) {
 // Start still waits for the dialog (then the portal closes it with our
 // connection, or when its answer comes).
 void PortalSession::failed(DesktopState state, const std::string& text) {
-    answerTimer_.stop();
-    call_ = nullptr; // whatever it answers now is too late
+    request_.forget(); // whatever it answers now is too late
     const bool startPending = step_ == Step::Start;
     step_ = Step::Idle;
-    if (!startPending)
-        closeSession();
-    sessionPath_.clear();
+    if (startPending)
+        request_.dropSession();
+    else
+        request_.closeSession();
     pointerQueue_.clear();
     setStatus(state, text);
-}
-
-void PortalSession::closeSession() {
-    if (sessionPath_.isEmpty())
-        return;
-    bus_.disconnect({}, sessionPath_, QLatin1String(kSessionInterface), QStringLiteral("Closed"),
-                    &closings_, SLOT(guarded(QDBusMessage)));
-    bus_.call(QDBusMessage::createMethodCall(QLatin1String(kPortalService), sessionPath_,
-                                             QLatin1String(kSessionInterface),
-                                             QStringLiteral("Close")),
-              QDBus::NoBlock);
-    sessionPath_.clear();
 }
 
 void PortalSession::queuePointer(Pointer kind, const char* method, QVariantList args) {
@@ -356,7 +250,7 @@ void PortalSession::queuePointer(Pointer kind, const char* method, QVariantList 
         QLatin1String(kPortalService), QLatin1String(kPortalPath),
         QLatin1String(kRemoteDesktopInterface), QLatin1String(method));
     args.prepend(QVariantMap());
-    args.prepend(QVariant::fromValue(QDBusObjectPath(sessionPath_)));
+    args.prepend(request_.sessionArgument());
     call.setArguments(args);
     pointerQueue_.push_back({kind, call});
     sendNextPointerEvent();
@@ -380,7 +274,8 @@ void PortalSession::sendNextPointerEvent() {
         return;
     pointerBusy_ = true;
     sent_ = pointerQueue_.front().kind;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(pointerQueue_.front().call), this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(request_.bus().asyncCall(pointerQueue_.front().call), this);
     pointerQueue_.pop_front();
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             guarded(this, &PortalSession::pointerEventAnswered));
@@ -398,6 +293,9 @@ void PortalSession::pointerEventAnswered(QDBusPendingCallWatcher* watcher) {
     watcher->deleteLater();
     pointerBusy_ = false;
     const bool motion = sent_ == Pointer::Absolute || sent_ == Pointer::Relative;
+    if (watcher->isError())
+        qCDebug(lcPortal) << "pointer call refused:" << watcher->error().name()
+                          << watcher->error().message();
     if (watcher->isError() && motion) {
         dropMove();
         if (onRefused_ && !quitting_)

@@ -9,6 +9,7 @@
 // The bus is given, so tests hold the conversation with a fake portal on a
 // private bus.
 
+#include "PortalRequest.h"
 #include "StreamLayout.h"
 #include "platform/Desktop.h"
 
@@ -17,7 +18,6 @@
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <deque>
@@ -27,31 +27,6 @@
 class QDBusPendingCallWatcher;
 
 namespace huetap {
-
-inline constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
-inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
-inline constexpr const char* kRemoteDesktopInterface = "org.freedesktop.portal.RemoteDesktop";
-inline constexpr const char* kScreenCastInterface = "org.freedesktop.portal.ScreenCast";
-
-// Where the portal answers the request of `token` from this connection.
-QString portalRequestPath(const QDBusConnection& bus, const QString& token);
-
-// Receives a D-Bus signal and hands it on under the exception guard.
-class DBusRelay : public QObject {
-    Q_OBJECT
-public:
-    std::function<void(const QDBusMessage&)> handler;
-public slots:
-    void guarded(const QDBusMessage& message);
-};
-
-// A portal request's call: `token` goes in as its handle token, and
-// `responses` follows the Response of this request (subscribed before the
-// call, so that no answer can come first) instead of `requestPath`'s, which
-// becomes the new request's path.
-QDBusMessage portalRequest(QDBusConnection& bus, DBusRelay& responses, QString& requestPath,
-                           const QString& token, const char* interface, const char* method,
-                           QVariantList args, QVariantMap options);
 
 // ScreenCast's cursor mode that sends the pointer's place as the streams' metadata.
 inline constexpr uint32_t kCursorMetadata = 4;
@@ -117,32 +92,23 @@ private:
     void setStatus(DesktopState state, const std::string& text);
     void ask(Step step, const char* interface, const char* method, QVariantList args,
              QVariantMap options);
-    void requestAnswered(const QDBusMessage& signal);
-    void callFailed(QDBusPendingCallWatcher* watcher);
+    void requestAnswered(uint32_t response, const QVariantMap& results);
+    void callFailed(const QString& error);
     void nextStep(Step answered, const QVariantMap& results);
     void selectDevices();
     void selectSources();
     void openPipeWire(const QVariantMap& results);
-    void pipeWireOpened(QDBusPendingCallWatcher* watcher);
-    void sessionClosed(const QDBusMessage& signal);
-    void closeSession();
+    void pipeWireOpened(QDBusPendingCallWatcher& watcher);
+    void sessionClosed();
     void failed(DesktopState state, const std::string& text);
     void sendNextPointerEvent();
     void pointerEventAnswered(QDBusPendingCallWatcher* watcher);
 
-    QDBusConnection bus_;
     PortalFeatures features_;
-    int answerMs_;
-    QTimer answerTimer_;
-    DBusRelay responses_;
-    DBusRelay closings_;
+    PortalRequest request_;
     Step step_ = Step::Idle;
-    QString requestPath_;
-    QDBusPendingCallWatcher* call_ = nullptr; // the call whose reply counts
-    QString sessionPath_;
     QString restoreToken_;
     std::vector<PortalStream> streams_;
-    uint32_t tokens_ = 0;
     bool quitting_ = false;
     DesktopStatus status_{DesktopState::Unavailable, {}};
     std::function<void(const DesktopStatus&)> onStatus_;

@@ -3,7 +3,7 @@
 // desktop did not, then the desktop's presses and changes of the keys.
 #include "PortalShortcuts.h"
 
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -33,7 +33,6 @@ namespace huetap {
 
 namespace {
 
-constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 constexpr const char* kAccelService = "org.kde.kglobalaccel";
 constexpr const char* kAccelComponent = "org.kde.kglobalaccel.Component";
 
@@ -61,31 +60,28 @@ QVariant entriesOf(const std::vector<PortalShortcuts::Shortcut>& shortcuts) {
     return QVariant::fromValue(entries);
 }
 
-QString pathArgument(const QVariant& v) {
-    if (v.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return v.value<QDBusObjectPath>().path();
-    return v.toString();
-}
-
 } // namespace
 
 PortalShortcuts::PortalShortcuts(QDBusConnection bus, std::string settingsHint, int answerMs)
-    : bus_(std::move(bus)), settingsHint_(std::move(settingsHint)), answerMs_(answerMs) {
+    : settingsHint_(std::move(settingsHint)),
+      request_(std::move(bus), QStringLiteral("huetapkeys"), answerMs,
+               {.answered = [this](uint32_t r, const QVariantMap& m) { requestAnswered(r, m); },
+                .callFailed = [this](const QString&) { failed(); },
+                .timedOut = [this] { answerTimedOut(); },
+                .closed = {}}) {
     qDBusRegisterMetaType<ShortcutEntry>();
     qDBusRegisterMetaType<QList<ShortcutEntry>>();
-    answerTimer_.setSingleShot(true);
-    connect(&answerTimer_, &QTimer::timeout, this, guarded(this, &PortalShortcuts::answerTimedOut));
-    responses_.handler = [this](const QDBusMessage& m) { requestAnswered(m); };
     presses_.handler = [this](const QDBusMessage& m) { activated(m); };
     changes_.handler = [this](const QDBusMessage& m) { shortcutsChanged(m); };
     for (auto [name, relay] : {std::pair{"Activated", &presses_}, {"ShortcutsChanged", &changes_}})
-        bus_.connect({}, QLatin1String(kPortalPath), QLatin1String(kGlobalShortcutsInterface),
-                     QLatin1String(name), relay, SLOT(guarded(QDBusMessage)));
+        request_.bus().connect({}, QLatin1String(kPortalPath),
+                               QLatin1String(kGlobalShortcutsInterface), QLatin1String(name), relay,
+                               SLOT(guarded(QDBusMessage)));
 }
 
 PortalShortcuts::~PortalShortcuts() {
     onStatus_ = nullptr;
-    closeSession();
+    request_.closeSession();
 }
 
 void PortalShortcuts::bind(std::vector<Shortcut> shortcuts) {
@@ -110,28 +106,12 @@ void PortalShortcuts::bind(std::vector<Shortcut> shortcuts) {
     }
 }
 
+// The method's own reply only carries the request path; an error ends here
+// (failed()).
 void PortalShortcuts::ask(Step step, const char* method, QVariantList args, QVariantMap options) {
     step_ = step;
-    const QDBusMessage call =
-        portalRequest(bus_, responses_, requestPath_, QStringLiteral("huetapkeys%1").arg(++tokens_),
-                      kGlobalShortcutsInterface, method, std::move(args), std::move(options));
-    call_ = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
-    connect(call_, &QDBusPendingCallWatcher::finished, this,
-            guarded(this, &PortalShortcuts::callFailed));
-    if (step == Step::CreateSession)
-        answerTimer_.start(answerMs_);
-    else
-        answerTimer_.stop();
-}
-
-// The method's own reply only carries the request path; an error ends here.
-void PortalShortcuts::callFailed(QDBusPendingCallWatcher* watcher) {
-    watcher->deleteLater();
-    if (watcher != call_)
-        return;
-    call_ = nullptr;
-    if (watcher->isError())
-        failed();
+    request_.ask(kGlobalShortcutsInterface, method, std::move(args), std::move(options),
+                 step == Step::CreateSession);
 }
 
 void PortalShortcuts::answerTimedOut() {
@@ -139,13 +119,9 @@ void PortalShortcuts::answerTimedOut() {
         failed();
 }
 
-void PortalShortcuts::requestAnswered(const QDBusMessage& signal) {
-    if (signal.path() != requestPath_ || signal.arguments().size() < 2 ||
-        (step_ != Step::CreateSession && step_ != Step::Bind))
+void PortalShortcuts::requestAnswered(uint32_t response, const QVariantMap& results) {
+    if (step_ != Step::CreateSession && step_ != Step::Bind)
         return; // a late answer to a request given up already
-    answerTimer_.stop();
-    const uint32_t response = signal.arguments().at(0).toUInt();
-    const QVariantMap results = qdbus_cast<QVariantMap>(signal.arguments().at(1));
     // GNOME 48 answers a BindShortcuts that bound with "failed" and the
     // shortcuts in its results: the shortcuts are what counts.
     const bool boundAnyway =
@@ -166,8 +142,7 @@ void PortalShortcuts::requestAnswered(const QDBusMessage& signal) {
 }
 
 void PortalShortcuts::sessionMade(const QVariantMap& results) {
-    sessionPath_ = pathArgument(results.value(QStringLiteral("session_handle")));
-    if (sessionPath_.isEmpty()) {
+    if (!request_.takeSession(results.value(QStringLiteral("session_handle")))) {
         failed();
         return;
     }
@@ -187,14 +162,15 @@ void PortalShortcuts::sessionMade(const QVariantMap& results) {
 
 void PortalShortcuts::sendBind() {
     bindWaits_ = false;
-    ask(Step::Bind, "BindShortcuts",
-        {QVariant::fromValue(QDBusObjectPath(sessionPath_)), entriesOf(wanted_), QString()}, {});
+    ask(Step::Bind, "BindShortcuts", {request_.sessionArgument(), entriesOf(wanted_), QString()},
+        {});
 }
 
 // A press; the release (Deactivated) means nothing here, as on X11.
 void PortalShortcuts::activated(const QDBusMessage& signal) {
     const QVariantList args = signal.arguments();
-    if (sessionPath_.isEmpty() || args.size() < 2 || pathArgument(args.at(0)) != sessionPath_)
+    if (request_.sessionPath().isEmpty() || args.size() < 2 ||
+        portalPathOf(args.at(0)) != request_.sessionPath())
         return;
     const QString id = args.at(1).toString();
     for (const Shortcut& s : wanted_)
@@ -206,7 +182,8 @@ void PortalShortcuts::activated(const QDBusMessage& signal) {
 
 void PortalShortcuts::shortcutsChanged(const QDBusMessage& signal) {
     const QVariantList args = signal.arguments();
-    if (sessionPath_.isEmpty() || args.size() < 2 || pathArgument(args.at(0)) != sessionPath_)
+    if (request_.sessionPath().isEmpty() || args.size() < 2 ||
+        portalPathOf(args.at(0)) != request_.sessionPath())
         return;
     takeTriggers(args.at(1));
 }
@@ -236,7 +213,8 @@ void PortalShortcuts::askActiveKeys() {
             QLatin1String(kAccelComponent), QStringLiteral("allShortcutInfos"));
         call.setAutoStartService(false);
         ++accelQuestions_;
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, answerMs_), this);
+        auto* watcher =
+            new QDBusPendingCallWatcher(request_.bus().asyncCall(call, request_.answerMs()), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
                 guarded(this, &PortalShortcuts::activeKeysAnswered));
     }
@@ -277,24 +255,14 @@ void PortalShortcuts::dropInactive(const QDBusArgument& arg) {
 // Back to no keys: the user binds them by hand, as where the portal offers
 // none. The next list asks again.
 void PortalShortcuts::failed() {
-    answerTimer_.stop();
-    closeSession();
+    request_.forget();
+    request_.closeSession();
     step_ = Step::Idle;
     bindWaits_ = false;
     boundAtCreation_ = false;
     given_ = false;
     triggers_.clear();
     updateStatus();
-}
-
-void PortalShortcuts::closeSession() {
-    if (sessionPath_.isEmpty())
-        return;
-    bus_.call(QDBusMessage::createMethodCall(QLatin1String(kPortalService), sessionPath_,
-                                             QLatin1String(kSessionInterface),
-                                             QStringLiteral("Close")),
-              QDBus::NoBlock);
-    sessionPath_.clear();
 }
 
 // Silent where the keys are those asked; else each shortcut's keys (or
@@ -308,7 +276,8 @@ void PortalShortcuts::updateStatus() {
         for (const Shortcut& s : wanted_) {
             const auto it = triggers_.find(s.id);
             const QString given = it == triggers_.end() ? QString() : it->second;
-            differ |= given.isEmpty() || !sameKeys(given, keyText(s.modifiers, s.vk));
+            differ |= given.isEmpty() ||
+                      !sameKeys(given, QString::fromStdString(keyText(s.modifiers, s.vk)));
             keys << (given.isEmpty() ? QStringLiteral("none") : given);
             each << s.description + QStringLiteral(": ") + keys.back();
         }

@@ -14,7 +14,7 @@
 // private bus.
 
 #include "PortalKeyText.h"
-#include "PortalSession.h"
+#include "PortalRequest.h"
 #include "platform/Desktop.h"
 
 #include <QDBusArgument>
@@ -22,7 +22,6 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <map>
@@ -33,7 +32,6 @@ class QDBusPendingCallWatcher;
 
 namespace huetap {
 
-inline constexpr const char* kGlobalShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
 inline constexpr const char* kShortcutsSessionToken = "huetap";
 
 class PortalShortcuts : public QObject {
@@ -74,8 +72,7 @@ private:
     enum class Step { Idle, CreateSession, Bind, Bound };
 
     void ask(Step step, const char* method, QVariantList args, QVariantMap options);
-    void requestAnswered(const QDBusMessage& signal);
-    void callFailed(QDBusPendingCallWatcher* watcher);
+    void requestAnswered(uint32_t response, const QVariantMap& results);
     void sessionMade(const QVariantMap& results);
     void sendBind();
     void activated(const QDBusMessage& signal);
@@ -85,21 +82,13 @@ private:
     void activeKeysAnswered(QDBusPendingCallWatcher* watcher);
     void dropInactive(const QDBusArgument& infos);
     void failed();
-    void closeSession();
     void updateStatus();
 
-    QDBusConnection bus_;
     std::string settingsHint_;
-    int answerMs_;
-    QTimer answerTimer_;
-    DBusRelay responses_;
+    PortalRequest request_;
     DBusRelay presses_;
     DBusRelay changes_;
     Step step_ = Step::Idle;
-    QString requestPath_;
-    QDBusPendingCallWatcher* call_ = nullptr; // the request whose reply counts
-    QString sessionPath_;
-    uint32_t tokens_ = 0;
     bool given_ = false;           // the desktop bound the shortcuts
     bool boundAtCreation_ = false; // by CreateSession (KDE 5.27)
     int accelQuestions_ = 0;       // to kglobalaccel, unanswered

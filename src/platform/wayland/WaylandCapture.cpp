@@ -19,7 +19,7 @@ constexpr int kCaptureTimeoutMs = 2000;
 constexpr uint32_t kXbgr8888 = 0x34324258; // 'XB24'
 constexpr uint32_t kAbgr8888 = 0x34324241; // 'AB24'
 
-bool supported(uint32_t format) {
+bool formatSupported(uint32_t format) {
     return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888 ||
            format == kXbgr8888 || format == kAbgr8888;
 }
@@ -77,7 +77,7 @@ using Shot = WaylandCapture::Shot;
 void onBuffer(void* data, zwlr_screencopy_frame_v1* f, uint32_t format, uint32_t width,
               uint32_t height, uint32_t stride) {
     auto* shot = static_cast<Shot*>(data);
-    if (shot->haveFormat || !supported(format))
+    if (shot->haveFormat || !formatSupported(format))
         return;
     shot->haveFormat = true;
     shot->format = format;

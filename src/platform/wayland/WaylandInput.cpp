@@ -5,17 +5,18 @@
 #include "platform/Desktop.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
+#include <QLoggingCategory>
+
 #include <ctime>
+#include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
 namespace huetap {
 
 namespace {
 
-// From <linux/input-event-codes.h>.
-constexpr uint32_t kBtnLeft = 0x110;
-constexpr uint32_t kBtnRight = 0x111;
-constexpr uint32_t kBtnMiddle = 0x112;
+// The backend's diagnostics, off by default: QT_LOGGING_RULES="huetap.wayland.debug=true".
+Q_LOGGING_CATEGORY(lcWayland, "huetap.wayland", QtWarningMsg)
 
 struct Transition {
     uint32_t flag;
@@ -25,12 +26,12 @@ struct Transition {
 };
 
 constexpr Transition kTransitions[] = {
-    {kMouseLeftDown, kBtnLeft, kMouseLeftDown, true},
-    {kMouseLeftUp, kBtnLeft, kMouseLeftDown, false},
-    {kMouseRightDown, kBtnRight, kMouseRightDown, true},
-    {kMouseRightUp, kBtnRight, kMouseRightDown, false},
-    {kMouseMiddleDown, kBtnMiddle, kMouseMiddleDown, true},
-    {kMouseMiddleUp, kBtnMiddle, kMouseMiddleDown, false},
+    {kMouseLeftDown, BTN_LEFT, kMouseLeftDown, true},
+    {kMouseLeftUp, BTN_LEFT, kMouseLeftDown, false},
+    {kMouseRightDown, BTN_RIGHT, kMouseRightDown, true},
+    {kMouseRightUp, BTN_RIGHT, kMouseRightDown, false},
+    {kMouseMiddleDown, BTN_MIDDLE, kMouseMiddleDown, true},
+    {kMouseMiddleUp, BTN_MIDDLE, kMouseMiddleDown, false},
 };
 
 const Transition* transitionOf(uint32_t flags) {
@@ -68,13 +69,19 @@ WaylandInput::~WaylandInput() {
 
 bool WaylandInput::moveTo(int32_t x, int32_t y) {
     const LayoutRect layout = connection_.layout();
-    if (x < 0 || y < 0 || x >= layout.width || y >= layout.height)
+    if (x < 0 || y < 0 || x >= layout.width || y >= layout.height) {
+        qCDebug(lcWayland) << "no motion to" << x << y << "outside the layout" << layout.width
+                           << layout.height;
         return false;
+    }
     zwlr_virtual_pointer_v1_motion_absolute(
         pointer_, nowMs(), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
         static_cast<uint32_t>(layout.width), static_cast<uint32_t>(layout.height));
     zwlr_virtual_pointer_v1_frame(pointer_);
-    return connection_.flush() && !connection_.broken();
+    if (connection_.flush() && !connection_.broken())
+        return true;
+    qCDebug(lcWayland) << "the motion did not reach the compositor";
+    return false;
 }
 
 bool WaylandInput::button(uint32_t flags) {
@@ -90,8 +97,10 @@ bool WaylandInput::button(uint32_t flags) {
                                    t->down ? WL_POINTER_BUTTON_STATE_PRESSED
                                            : WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer_);
-    if (!connection_.flush() || connection_.broken())
+    if (!connection_.flush() || connection_.broken()) {
+        qCDebug(lcWayland) << "the button did not reach the compositor";
         return false;
+    }
     if (t->down)
         held_ |= t->pressing;
     else

@@ -1,4 +1,4 @@
-// Shared-memory buffers for screencopy: a sealed-off memfd, mapped once.
+// Shared-memory buffers for screencopy: an anonymous memfd (not sealed), mapped once.
 #include "WaylandShm.h"
 
 #include <sys/mman.h>

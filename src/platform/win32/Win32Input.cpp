@@ -1,11 +1,16 @@
 // Pointer position and synthetic button transitions through SendInput.
 #include "Win32Input.h"
 
+#include <QLoggingCategory>
+
 #include <windows.h>
 
 namespace huetap {
 
 namespace {
+
+// The backend's diagnostics, off by default: QT_LOGGING_RULES="huetap.win32.debug=true".
+Q_LOGGING_CATEGORY(lcWin32, "huetap.win32", QtWarningMsg)
 
 struct ButtonTransition {
     uint32_t flag;     // kMouse*
@@ -59,8 +64,12 @@ bool Win32Input::send(uint32_t flags) {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = t->win32; // no MOUSEEVENTF_MOVE: the click lands where the pointer is
-    if (SendInput(1, &input, sizeof input) != 1)
-        return false; // blocked, e.g. by a window of higher integrity
+    if (SendInput(1, &input, sizeof input) != 1) {
+        // Blocked, e.g. by a window of higher integrity.
+        qCDebug(lcWin32) << "SendInput refused" << Qt::hex << t->win32 << "error" << Qt::dec
+                         << GetLastError();
+        return false;
+    }
     if (t->press)
         held_ |= t->pressing;
     else

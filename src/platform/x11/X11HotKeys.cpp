@@ -4,7 +4,7 @@
 #include <QThread>
 
 #include "X11HotKeys.h"
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -17,7 +17,7 @@ namespace {
 
 constexpr unsigned int kModifierBits = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 
-// MOD_* to X modifier mask; false when `modifiers` has a bit X cannot grab.
+// kMod* bits to an X modifier mask; false when `modifiers` has a bit X cannot grab.
 bool toXMask(uint32_t modifiers, unsigned int& mask) {
     mask = 0;
     if (modifiers & ~uint32_t{kModAlt | kModControl | kModShift | kModWin})

@@ -33,7 +33,7 @@ public:
 
 private:
     struct Grab {
-        uint32_t modifiers; // MOD_*
+        uint32_t modifiers; // kMod* bits
         uint32_t vk;
         KeyCode keycode;
         unsigned int mask;    // X modifier mask of `modifiers`

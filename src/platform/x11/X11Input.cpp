@@ -1,3 +1,6 @@
+// Qt first: Xlib's macros (None, Bool, Status) break Qt's headers.
+#include <QLoggingCategory>
+
 #include "X11Input.h"
 
 #include <X11/extensions/XTest.h>
@@ -5,6 +8,9 @@
 namespace huetap {
 
 namespace {
+
+// The backend's diagnostics, off by default: QT_LOGGING_RULES="huetap.x11.debug=true".
+Q_LOGGING_CATEGORY(lcX11, "huetap.x11", QtWarningMsg)
 
 struct ButtonTransition {
     uint32_t flag;
@@ -58,8 +64,11 @@ bool X11Input::mouseEvent(uint32_t flags) {
 
 bool X11Input::sendButton(unsigned int button, bool press) {
     if (!hasXTest_ ||
-        !XTestFakeButtonEvent(connection_.display(), button, press ? True : False, CurrentTime))
+        !XTestFakeButtonEvent(connection_.display(), button, press ? True : False, CurrentTime)) {
+        qCDebug(lcX11) << "XTest did not send button" << button << (press ? "down" : "up")
+                       << (hasXTest_ ? "" : "(no XTest)");
         return false;
+    }
     XFlush(connection_.display());
     if (press)
         held_ |= 1u << button;

@@ -1,6 +1,6 @@
 // The timer rules, on the hand-driven timer and on the real QTimer, and the
 // shared exception guard.
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "engine/fake/FakeTimer.h"
 
 #include <QCoreApplication>
@@ -135,8 +135,8 @@ TEST(FakeTimerLife, HandlerMayFreeItsTimer) {
 
 TEST(Guarded, RunsTheCallAndDropsWhatItThrows) {
     int calls = 0;
-    Guarded([&] { ++calls; });
-    Guarded([&] {
+    runGuarded([&] { ++calls; });
+    runGuarded([&] {
         ++calls;
         throw 42;
     });

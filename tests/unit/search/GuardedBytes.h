@@ -7,12 +7,12 @@
 
 namespace huetap {
 
-class Guarded {
+class GuardedBytes {
 public:
-    explicit Guarded(size_t bytes);
-    ~Guarded();
-    Guarded(const Guarded&) = delete;
-    Guarded& operator=(const Guarded&) = delete;
+    explicit GuardedBytes(size_t bytes);
+    ~GuardedBytes();
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
 
     uint8_t* atEnd() { return base_ + span_ - page_ - bytes_; } // ends at the upper guard
     uint8_t* atStart() { return base_ + page_; }                // starts at the lower guard

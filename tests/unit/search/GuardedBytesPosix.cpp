@@ -6,7 +6,7 @@
 
 namespace huetap {
 
-Guarded::Guarded(size_t bytes) : bytes_(bytes) {
+GuardedBytes::GuardedBytes(size_t bytes) : bytes_(bytes) {
     page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     span_ = ((bytes + page_ - 1) / page_ + 2) * page_;
     base_ = static_cast<uint8_t*>(
@@ -15,7 +15,7 @@ Guarded::Guarded(size_t bytes) : bytes_(bytes) {
     mprotect(base_ + span_ - page_, page_, PROT_NONE);
 }
 
-Guarded::~Guarded() {
+GuardedBytes::~GuardedBytes() {
     munmap(base_, span_);
 }
 

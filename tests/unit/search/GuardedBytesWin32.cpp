@@ -5,7 +5,7 @@
 
 namespace huetap {
 
-Guarded::Guarded(size_t bytes) : bytes_(bytes) {
+GuardedBytes::GuardedBytes(size_t bytes) : bytes_(bytes) {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
     page_ = info.dwPageSize;
@@ -17,7 +17,7 @@ Guarded::Guarded(size_t bytes) : bytes_(bytes) {
     VirtualProtect(base_ + span_ - page_, page_, PAGE_NOACCESS, &old);
 }
 
-Guarded::~Guarded() {
+GuardedBytes::~GuardedBytes() {
     VirtualFree(base_, 0, MEM_RELEASE);
 }
 

@@ -65,10 +65,10 @@ TEST_P(Kernels, AgreeWithThePlainKernelsAndStayInsideTheRuns) {
     const scan::Kernels& plain = scan::kScalar;
     Draw d(1);
     for (int32_t count = 0; count <= 200; ++count) {
-        std::vector<std::unique_ptr<Guarded>> pages;
+        std::vector<std::unique_ptr<GuardedBytes>> pages;
         for (int q = 0; q <= scan::kMaxProbes; ++q)
-            pages.push_back(std::make_unique<Guarded>(3 * count));
-        Guarded widePage(4 * count);
+            pages.push_back(std::make_unique<GuardedBytes>(3 * count));
+        GuardedBytes widePage(4 * count);
         for (bool atEnd : {true, false}) {
             uint8_t* runs[scan::kMaxProbes + 1];
             for (int q = 0; q <= scan::kMaxProbes; ++q)
@@ -121,7 +121,7 @@ TEST_P(Kernels, AgreeWithThePlainKernelsAndStayInsideTheRuns) {
 TEST_P(Kernels, FindTheOnlyHitWhereverItIs) {
     const scan::Kernels& fast = scan::KernelsFor(GetParam());
     for (int32_t count : {1, 10, 11, 16, 17, 19, 31, 32, 33, 35, 43, 64, 67, 100}) {
-        Guarded g(3 * count), h(3 * count), w(4 * count);
+        GuardedBytes g(3 * count), h(3 * count), w(4 * count);
         uint8_t* wide = w.atStart();
         uint8_t* run = g.atEnd();
         uint8_t* second = h.atStart();

@@ -49,7 +49,7 @@ protected:
         form->show();
     }
 
-    QMessageBox* box() const { return form->Session()->box(); }
+    QMessageBox* box() const { return form->Consent()->box(); }
     QString said() const { return box() && box()->isVisible() ? box()->text() : QString(); }
     bool running() const { return form->btnStop->isEnabled(); }
     void startRun() {

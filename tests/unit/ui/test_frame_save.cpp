@@ -106,7 +106,7 @@ struct ValueCase {
     int64_t expected;
 };
 
-void interval(TfrmDefine& f, const char* h, const char* m, const char* s, const char* t) {
+void typeInterval(TfrmDefine& f, const char* h, const char* m, const char* s, const char* t) {
     f.edIntHour->setText(h);
     f.edIntMinute->setText(m);
     f.edIntSecond->setText(s);
@@ -120,11 +120,11 @@ TEST_F(SaveToObjTest, ValuesReachTheJobAsWritten) {
     auto randMin = [](const TMouseObj& j) { return int64_t{j.FRandMin}; };
     auto randMax = [](const TMouseObj& j) { return int64_t{j.FRandMax}; };
     const ValueCase cases[] = {
-        {"99 hours", [](auto& f) { interval(f, "99", "0", "0", "0"); }, interval_, 356400000},
-        {"75 minutes", [](auto& f) { interval(f, "0", "75", "0", "0"); }, interval_, 4500000},
-        {"all zero", [](auto& f) { interval(f, "0", "0", "0", "0"); }, interval_, 0},
-        {"largest", [](auto& f) { interval(f, "99", "99", "99", "9"); }, interval_, 362439900},
-        {"1h 2m 3.4s", [](auto& f) { interval(f, "1", "2", "3", "4"); }, interval_, 3723400},
+        {"99 hours", [](auto& f) { typeInterval(f, "99", "0", "0", "0"); }, interval_, 356400000},
+        {"75 minutes", [](auto& f) { typeInterval(f, "0", "75", "0", "0"); }, interval_, 4500000},
+        {"all zero", [](auto& f) { typeInterval(f, "0", "0", "0", "0"); }, interval_, 0},
+        {"largest", [](auto& f) { typeInterval(f, "99", "99", "99", "9"); }, interval_, 362439900},
+        {"1h 2m 3.4s", [](auto& f) { typeInterval(f, "1", "2", "3", "4"); }, interval_, 3723400},
         {"similar 0", [](auto& f) { f.edSimilar->setText("0"); }, similar, 0},
         {"similar 250", [](auto& f) { f.edSimilar->setText("250"); }, similar, 250},
         {"similar max", [](auto& f) { f.edSimilar->setText("2147483647"); }, similar, 2147483647},

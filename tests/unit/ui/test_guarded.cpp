@@ -6,7 +6,7 @@
 
 #include "FrameTestApp.h"
 
-#include "engine/Guarded.h"
+#include "common/Guarded.h"
 #include "engine/fake/FakePump.h"
 #include "engine/fake/FakeTimer.h"
 #include "support/Overlay.h"

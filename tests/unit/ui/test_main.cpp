@@ -593,7 +593,7 @@ struct ValueRow {
 void partScreen(TfrmDefine& f) {
     f.rbPart->setChecked(true);
 }
-void randomInterval(TfrmDefine& f) {
+void chooseRandomInterval(TfrmDefine& f) {
     f.rbRandInt->setChecked(true);
 }
 void randomFromZero(TfrmDefine& f) {
@@ -603,7 +603,7 @@ void randomFromZero(TfrmDefine& f) {
 void stopAfterClicks(TfrmDefine& f) {
     f.rbStopClick->setChecked(true);
 }
-void nothing(TfrmDefine&) {}
+void changeNothing(TfrmDefine&) {}
 
 const ValueRow kValueRows[] = {
     {.name = "right_left_of_left",
@@ -621,12 +621,12 @@ const ValueRow kValueRows[] = {
     {.name = "right_left_of_left_full_screen",
      .box = "edColorR",
      .text = "0",
-     .choose = nothing,
+     .choose = changeNothing,
      .message = nullptr},
     {.name = "no_fixed_interval",
      .box = "edIntSecond",
      .text = "0",
-     .choose = nothing,
+     .choose = changeNothing,
      .message = "Cannot start: Seconds of the fixed interval holds \"0\"; it needs more than 0 "
                 "when the hours, minutes and tenths are 0, or the clicks come without a pause."},
     {.name = "a_tenth_is_an_interval",
@@ -644,7 +644,7 @@ const ValueRow kValueRows[] = {
     {.name = "random_lower_negative",
      .box = "lblRanB",
      .text = "-5",
-     .choose = randomInterval,
+     .choose = chooseRandomInterval,
      .message = "Cannot start: Lower bound (1/10 S) of the random interval holds \"-5\"; it "
                 "needs a whole number from 0 to 999."},
     {.name = "random_upper_negative",
@@ -656,7 +656,7 @@ const ValueRow kValueRows[] = {
     {.name = "random_lower_above_upper",
      .box = "lblRanB",
      .text = "999",
-     .choose = randomInterval,
+     .choose = chooseRandomInterval,
      .message = "Cannot start: Lower bound (1/10 S) of the random interval holds \"999\"; it "
                 "needs at most 50 tenths, the upper bound of 5 seconds."},
     {.name = "random_lower_above_one_second",
@@ -664,7 +664,7 @@ const ValueRow kValueRows[] = {
      .text = "11",
      .choose =
          [](TfrmDefine& f) {
-             randomInterval(f);
+             chooseRandomInterval(f);
              f.lblRanE->setText("1");
          },
      .message = "Cannot start: Lower bound (1/10 S) of the random interval holds \"11\"; it "
@@ -672,30 +672,30 @@ const ValueRow kValueRows[] = {
     {.name = "random_lower_equal_upper",
      .box = "lblRanB",
      .text = "50",
-     .choose = randomInterval,
+     .choose = chooseRandomInterval,
      .message = nullptr},
     {.name = "similarity_59",
      .box = "edSimilar",
      .text = "59",
-     .choose = nothing,
+     .choose = changeNothing,
      .message = "Cannot start: Color similarity holds \"59\"; it needs a whole number from 60 "
                 "to 100."},
     {.name = "similarity_0",
      .box = "edSimilar",
      .text = "0",
-     .choose = nothing,
+     .choose = changeNothing,
      .message = "Cannot start: Color similarity holds \"0\"; it needs a whole number from 60 "
                 "to 100."},
     {.name = "similarity_250",
      .box = "edSimilar",
      .text = "250",
-     .choose = nothing,
+     .choose = changeNothing,
      .message = "Cannot start: Color similarity holds \"250\"; it needs a whole number from 60 "
                 "to 100."},
     {.name = "similarity_60",
      .box = "edSimilar",
      .text = "60",
-     .choose = nothing,
+     .choose = changeNothing,
      .message = nullptr},
     {.name = "no_clicks_to_stop_after",
      .box = "edStopTimes",
@@ -706,18 +706,18 @@ const ValueRow kValueRows[] = {
     {.name = "no_clicks_when_stopped_by_command",
      .box = "edStopTimes",
      .text = "0",
-     .choose = nothing,
+     .choose = changeNothing,
      .message = nullptr},
     {.name = "empty_count_speaks_of_its_range",
      .box = "edStopTimes",
      .text = "",
-     .choose = nothing,
+     .choose = changeNothing,
      .message = "Cannot start: Number of clicks to stop after is empty; it needs a whole number "
                 "from 1 to 99999."},
     {.name = "empty_hours_speak_of_their_range",
      .box = "edIntHour",
      .text = "",
-     .choose = nothing,
+     .choose = changeNothing,
      .message = "Cannot start: Hours of the fixed interval is empty; it needs a whole number from "
                 "0 to 99."},
 };

@@ -218,13 +218,13 @@ TEST_F(OverlayTest, OneLineSaysWhatToDo) {
     EXPECT_EQ(overlay->Hint->y(), 0);
 }
 
-QRegion Columns(std::initializer_list<int> xs) {
+QRegion columnLines(std::initializer_list<int> xs) {
     QRegion r;
     for (int x : xs)
         r += QRect(x, 0, 1, kH);
     return r;
 }
-QRegion Rows(std::initializer_list<int> ys) {
+QRegion rowLines(std::initializer_list<int> ys) {
     QRegion r;
     for (int y : ys)
         r += QRect(0, y, kW, 1);
@@ -238,13 +238,13 @@ TEST_F(OverlayTest, AMoveRepaintsOnlyWhatChanged) {
     PaintLog log(overlay->Image1);
     FlushPaints(*overlay->Image1, log);
     move({20, 30});
-    EXPECT_EQ(NextPaint(log), Columns({20}) + Rows({30}));
+    EXPECT_EQ(NextPaint(log), columnLines({20}) + rowLines({30}));
 
     move({25, 35});
-    EXPECT_EQ(NextPaint(log), Columns({20, 25}) + Rows({30, 35}));
+    EXPECT_EQ(NextPaint(log), columnLines({20, 25}) + rowLines({30, 35}));
 
     press(Qt::LeftButton, {25, 35});
-    EXPECT_EQ(NextPaint(log), Columns({25}) + Rows({35}));
+    EXPECT_EQ(NextPaint(log), columnLines({25}) + rowLines({35}));
 
     move({60, 70});
     EXPECT_EQ(NextPaint(log), Outline(25, 35, 60, 70));
