@@ -293,37 +293,55 @@ TEST_F(PortalDesktopFramesTest, PixelIsWhatTheStreamShowsElseZero) {
 }
 
 // A window of ours that has just hidden may still show in the pictures that
-// came before: after the hide a stream is read once a newer picture came,
-// waited for at most a short bound; a stream that sends none is then taken
-// as it is. Without a hide nothing waits.
-TEST_F(PortalDesktopFramesTest, AfterAHideOnlyANewerPictureIsRead) {
+// come until the compositor has animated it away: after a hide a stream is
+// read once a picture came after that, waited for until a frame later at
+// most; a stream that sends none is then taken as it is. Without a hide
+// nothing waits.
+TEST_F(PortalDesktopFramesTest, AfterAHideOnlyAPictureFromAfterItsAnimationIsRead) {
     open();
+    int64_t now = 1000;
+    desktop->setClock([&] { return now; });
     const auto red = [&](int32_t x, int32_t y) { return desktop->pixel(x, y) & 0xFF; };
     EXPECT_EQ(red(10, 10), 0x10u);
     EXPECT_TRUE(frames->asked.empty());
 
     desktop->ownWindowHidden();
-    frames->coming = [&] { frames->show(0, 100, 50, 0x30); }; // the window gone
+    now += 100;
+    frames->show(0, 100, 50, 0x20); // the window still fading
+    now += 50;
+    frames->coming = [&] {
+        now = 1000 + StalePictures::kSettleMs + 10;
+        frames->show(0, 100, 50, 0x30); // the window gone
+    };
     const Captured c = captureOf(*desktop, 0, 0, 10, 10);
     ASSERT_EQ(c.result, CaptureResult::Ok);
     EXPECT_EQ(c.bits[2], 0x30); // the bottom row's first pixel's red
-    EXPECT_EQ(frames->asked, std::vector<int>{StalePictures::kWaitMs});
+    const int wait = StalePictures::kSettleMs + StalePictures::kFrameMs - 150;
+    EXPECT_EQ(frames->asked, std::vector<int>{wait});
     EXPECT_EQ(frames->enoughAfter, std::vector<bool>{true});
     EXPECT_EQ(red(20, 20), 0x30u);
     EXPECT_EQ(frames->asked.size(), 1u); // the first stream is fresh
 
-    // The second stream sent nothing newer: read once the bound passed, then at once.
+    // The second stream sent nothing newer: read at the bound, then at once.
+    frames->coming = [&] { now = 1000 + StalePictures::kSettleMs + StalePictures::kFrameMs; };
     EXPECT_EQ(red(110, 10), 0x20u);
+    EXPECT_EQ(frames->asked, (std::vector<int>{wait, StalePictures::kFrameMs - 10}));
     EXPECT_EQ(frames->enoughAfter, (std::vector<bool>{true, false}));
     EXPECT_EQ(red(110, 10), 0x20u);
     EXPECT_EQ(frames->asked.size(), 2u);
 
-    // A picture that came before the hide is no newer than it.
+    // Pictures from before a hide, and while it settles, may show the
+    // window; past the bound the newest is read without a wait.
     frames->show(0, 100, 50, 0x40);
     desktop->ownWindowHidden();
-    frames->coming = [&] { frames->show(1, 120, 80, 0x50); }; // the other stream
-    EXPECT_EQ(red(10, 10), 0x40u);
+    frames->show(0, 100, 50, 0x50);
+    frames->coming = [&] { frames->show(1, 120, 80, 0x60); }; // the other stream
+    EXPECT_EQ(red(10, 10), 0x50u);
     EXPECT_EQ(frames->enoughAfter, (std::vector<bool>{true, false, false}));
+    desktop->ownWindowHidden();
+    now += StalePictures::kSettleMs + StalePictures::kFrameMs;
+    EXPECT_EQ(red(10, 10), 0x50u);
+    EXPECT_EQ(frames->asked.size(), 3u);
 }
 
 TEST_F(PortalDesktopFramesTest, PointerComesFromTheStreamItIsOn) {

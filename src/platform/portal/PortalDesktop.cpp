@@ -233,7 +233,10 @@ void PortalDesktop::started(PortalSession::Started s) {
         layout_.setPixelSize(stream, w, h);
     };
     frames_->onBroken = [this](const std::string& why) { streamBroke(why); };
-    frames_->onImage = [this] { sawPicture(frames_->hasImages()); };
+    frames_->onImage = [this] {
+        stale_.saw(*frames_);
+        sawPicture(frames_->hasImages());
+    };
     pictureWait_.start(kFirstImageMs);
 }
 

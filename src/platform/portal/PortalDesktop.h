@@ -77,6 +77,8 @@ public:
     // points); the QScreens of a Wayland client unless set (tests).
     using OutputsReader = std::function<std::vector<OutputGeometry>()>;
     void setOutputs(OutputsReader outputs) { outputs_ = std::move(outputs); }
+    // The clock that times the pictures after a hide (tests).
+    void setClock(StalePictures::Clock clock) { stale_.setClock(std::move(clock)); }
     // The desktop's way of taking pointer motion, as known so far.
     MotionRule motionRule() const { return rule_; }
 

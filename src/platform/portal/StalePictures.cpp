@@ -1,36 +1,53 @@
 #include "StalePictures.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iterator>
 
 namespace huetap {
 
+StalePictures::StalePictures()
+    : clock_([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }) {}
+
 void StalePictures::hidden(FrameSource& frames, size_t streams) {
     frames.waitForPictures(0, [] { return true; }); // what came before the hide is older
+    hiddenAt_ = clock_();
     for (size_t i = 0; i < streams; ++i)
-        atHide_[i] = frames.pictures(i);
+        old_[i] = frames.pictures(i);
 }
 
-// Forgets the streams that have had a newer picture since.
-bool StalePictures::waiting(const FrameSource& frames, const std::function<bool(size_t)>& read) {
-    bool any = false;
-    for (auto it = atHide_.begin(); it != atHide_.end();) {
-        if (frames.pictures(it->first) != it->second) {
-            it = atHide_.erase(it);
+void StalePictures::saw(const FrameSource& frames) {
+    if (old_.empty())
+        return;
+    const bool settled = clock_() >= hiddenAt_ + kSettleMs;
+    for (auto it = old_.begin(); it != old_.end();) {
+        const uint64_t now = frames.pictures(it->first);
+        if (now != it->second && settled) {
+            it = old_.erase(it);
             continue;
         }
-        any = any || read(it->first);
+        it->second = now;
         ++it;
     }
-    return any;
+}
+
+bool StalePictures::waiting(const FrameSource& frames, const std::function<bool(size_t)>& read) {
+    saw(frames);
+    return std::any_of(old_.begin(), old_.end(), [&](const auto& s) { return read(s.first); });
 }
 
 void StalePictures::awaitNewer(FrameSource& frames, const std::function<bool(size_t)>& read) {
-    if (atHide_.empty())
+    if (old_.empty())
         return;
-    if (waiting(frames, read))
-        frames.waitForPictures(kWaitMs, [&] { return !waiting(frames, read); });
-    for (auto it = atHide_.begin(); it != atHide_.end();)
-        it = read(it->first) ? atHide_.erase(it) : std::next(it);
+    const int64_t left = hiddenAt_ + kSettleMs + kFrameMs - clock_();
+    if (left > 0 && waiting(frames, read))
+        frames.waitForPictures(static_cast<int>(left), [&] { return !waiting(frames, read); });
+    for (auto it = old_.begin(); it != old_.end();)
+        it = read(it->first) ? old_.erase(it) : std::next(it);
 }
 
 } // namespace huetap

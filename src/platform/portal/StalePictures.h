@@ -1,10 +1,12 @@
 #pragma once
 // The screen casts' pictures that may still show a window of ours that has
-// just been hidden. The frames lag behind the screen: the newest picture at
-// the hide, or one on its way then, can show the window where it no longer
-// is (a swatch of the colour searched for). So after a hide a stream's
-// picture is read only once a newer one has come, waited for, bounded: a
-// stream where nothing changed (the window was not on it) sends none.
+// just been hidden. The frames lag behind the screen, and a compositor may
+// animate a window away (mutter and GNOME Shell over 0.1 to 0.15 s, KWin
+// about as long): the pictures that come until then can show the window
+// where it no longer is (a swatch of the colour searched for). So after a
+// hide a stream's picture is read only once one came after the animation,
+// waited for, bounded: a stream where nothing changed sends none, and is
+// then taken as it is.
 
 #include "FrameSource.h"
 
@@ -17,22 +19,34 @@ namespace huetap {
 
 class StalePictures {
 public:
-    // Longest wait after a hide: three frames at the rate the streams ask.
-    static constexpr int kWaitMs = 200;
+    using Clock = std::function<int64_t()>; // milliseconds, never going back
 
-    // A window of ours hid: every stream's picture so far may show it.
+    // Pictures that come this long after a hide may still show the window.
+    static constexpr int kSettleMs = 300;
+    // After that, one more picture is waited for this long at most (more
+    // than a frame at the rate the streams ask).
+    static constexpr int kFrameMs = 100;
+
+    StalePictures();
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+
+    // A window of ours hid: every stream's pictures so far may show it.
     void hidden(FrameSource& frames, size_t streams);
-    // Waits until no stream for which `read(stream)` holds has only pictures
-    // from before the last hide, for kWaitMs at most; a stream still without
-    // a newer one then is taken as it is from there on.
+    // Pictures came: a stream's first after the settling time is free of
+    // the window.
+    void saw(const FrameSource& frames);
+    // Waits until no stream for which `read(stream)` holds lacks a picture
+    // free of the window, until kSettleMs + kFrameMs after the hide at most.
     void awaitNewer(FrameSource& frames, const std::function<bool(size_t stream)>& read);
     // New streams: nothing they show came before.
-    void clear() { atHide_.clear(); }
+    void clear() { old_.clear(); }
 
 private:
     bool waiting(const FrameSource& frames, const std::function<bool(size_t)>& read);
 
-    std::map<size_t, uint64_t> atHide_; // a stream's count of pictures at the hide
+    Clock clock_;
+    int64_t hiddenAt_ = 0;
+    std::map<size_t, uint64_t> old_; // a stream's count of pictures that may show the window
 };
 
 } // namespace huetap
