@@ -6,8 +6,9 @@
 # before the consent, then answering that pixel) and its Run to a limit. On
 # one monitor, where the first run goes on while the square hides and shows
 # again after 3 to 8 s of a still screen (the clicks must follow each
-# change), the scripting examples run (a preset, an image found and clicked,
-# a run to its limit), and a second run is ended by the desktop and START asks again;
+# change), the scripting examples run (a preset, an image found and
+# clicked, a run to its limit), and a second run is ended by the desktop
+# and START asks again;
 # with the client on the second of two
 # (streams placed by their position); on a monitor scaled 200 % in the
 # logical layout, the square where only a relative motion reaches; and there
