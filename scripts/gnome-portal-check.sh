@@ -31,6 +31,9 @@
 # default "300 200"; GNOME_PORTAL_AT moves with it), GNOME_PORTAL_PICK (the
 # second square's place on the client's output, default "900 500"; GNOME 48
 # centres new windows, so where the program's window does not cover it).
+# GNOME_PORTAL_EXAMPLES=1: after the script's Run the scripting examples
+# (examples/) run against the program: a preset saved and put back, an image
+# found and clicked, a run to its limit.
 # GNOME_PORTAL_SHELL=1: GNOME Shell in place of bare mutter (GNOME 48, see
 # scripts/lib/gnome-session.sh); the program is asked for its shortcuts,
 # which program_run.py adds and presses (--shortcuts).
@@ -39,12 +42,13 @@ set -euo pipefail
 . "${GNOME_PORTAL_WORK:-scripts/lib}/gnome-session.sh"
 if [ "$gnome_stage" = outer ]; then
     . scripts/lib/packages.sh
-    ensure_packages "${gnome_session_packages[@]}"
+    # The scripting examples' tools (GNOME_PORTAL_EXAMPLES) besides the session's.
+    ensure_packages "${gnome_session_packages[@]}" python3-dbus libglib2.0-bin
     cmake --build build --target huetap portal_smoke wl_test_client >/dev/null
     entries=()
     [ -z "${GNOME_PORTAL_SHELL:-}" ] || entries=(build/desktop/*.desktop)
     gnome_session_enter build/src/huetap build/tests/portal/portal_smoke \
-        build/tests/wayland/wl_test_client tests/portal/*.py "${entries[@]}"
+        build/tests/wayland/wl_test_client tests/portal/*.py examples/* "${entries[@]}"
 fi
 
 # ---- inside the private session
@@ -106,6 +110,7 @@ program() {
     [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
     [ -z "${GNOME_PORTAL_CHANGES:-}" ] || end+=(--changes "$client")
     [ -z "${GNOME_PORTAL_SHELL:-}" ] || end+=(--shortcuts)
+    [ -z "${GNOME_PORTAL_EXAMPLES:-}" ] || end+=(--examples "$work")
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
     huetap=$!
     pids+=($huetap)
@@ -119,7 +124,7 @@ program() {
         { echo "FAIL: the program did not choose the portal"; rc=1; }
     [ $rc != 0 ] || echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE}" \
         "the program took the colour${GNOME_PORTAL_SHELL:+ (over D-Bus)}, clicked the square's first pixel at ${at[*]} from Start()" \
-        "to Stop()${GNOME_PORTAL_SHELL:+, on GNOME Shell had its shortcuts added: Ctrl+F2 ran, Ctrl+F3 stopped}${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
+        "to Stop()${GNOME_PORTAL_EXAMPLES:+, ran the scripting examples}${GNOME_PORTAL_SHELL:+, on GNOME Shell had its shortcuts added: Ctrl+F2 ran, Ctrl+F3 stopped}${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
         "EXIT ended it"
 }
 "${GNOME_PORTAL_RUN:-program}"

@@ -6,7 +6,9 @@
 # before the consent, then answering that pixel) and its Run to a limit. On
 # one monitor, where the first run goes on while the square hides and shows
 # again after 3 to 8 s of a still screen (the clicks must follow each
-# change), and a second run is ended by the desktop and START asks again;
+# change), the scripting examples run (a preset, an image found and
+# clicked, a run to its limit), and a second run is ended by the desktop
+# and START asks again;
 # with the client on the second of two
 # (streams placed by their position); on a monitor scaled 200 % in the
 # logical layout, the square where only a relative motion reaches; and there
@@ -17,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 # The runs need the same packages: listed once.
 [ -z "${HUETAP_LIST_PACKAGES:-}" ] || exec bash scripts/gnome-portal-check.sh
-GNOME_PORTAL_END=1 GNOME_PORTAL_CHANGES=1 bash scripts/gnome-portal-check.sh
+GNOME_PORTAL_END=1 GNOME_PORTAL_CHANGES=1 GNOME_PORTAL_EXAMPLES=1 bash scripts/gnome-portal-check.sh
 GNOME_PORTAL_MONITORS="1920x1080 1280x720" GNOME_PORTAL_OUTPUT=1 GNOME_PORTAL_AT="2220 200" \
     bash scripts/gnome-portal-check.sh
 # 2560x1440 pixels at scale 2: 1280x720 logical pixels. The square lies

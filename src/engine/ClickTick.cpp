@@ -75,8 +75,7 @@ bool TBaseCtrl::FindPoint(ScreenPoint& point) {
         return true;
     case 2:
         SearchRect(left, top, right, bottom);
-        FindColorPoint(FColor, left, top, right, bottom, FColorSimilar, point,
-                       FForm ? FForm->OwnWindows() : std::vector<ScreenRect>{});
+        FindColorPoint(FColor, left, top, right, bottom, FColorSimilar, point, ownWindows());
         break;
     case 3: {
         if (FImageData.empty())
@@ -86,7 +85,7 @@ bool TBaseCtrl::FindPoint(ScreenPoint& point) {
         // An image that failed to load is no target: its empty buffer would
         // match at the rectangle's corner.
         if (image->Error().empty())
-            FindImagePoint(image, left, top, right, bottom, FImageSimilar, point);
+            FindImagePoint(image, left, top, right, bottom, FImageSimilar, point, ownWindows());
         else
             point = {-1, -1};
         break;
@@ -98,6 +97,10 @@ bool TBaseCtrl::FindPoint(ScreenPoint& point) {
         return true;
     ProcessMessages();
     return false;
+}
+
+std::vector<ScreenRect> TBaseCtrl::ownWindows() const {
+    return FForm ? FForm->OwnWindows() : std::vector<ScreenRect>{};
 }
 
 void TBaseCtrl::SearchRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {

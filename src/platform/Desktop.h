@@ -151,6 +151,11 @@ public:
     // Colour value ($00BBGGRR) of one screen pixel; 0 when it cannot be read.
     virtual uint32_t pixel(int32_t x, int32_t y) = 0;
 
+    // One of the program's windows has stopped showing. A backend whose
+    // pictures lag behind the screen (the portal's screen casts) makes sure
+    // that the captures after it do not show the window where it was.
+    virtual void ownWindowHidden() {}
+
     // Cursor position; false (and the point untouched) when it cannot be read.
     virtual bool cursorPos(ScreenPoint& p) = 0;
     virtual bool setCursorPos(int32_t x, int32_t y) = 0;

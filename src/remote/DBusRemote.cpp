@@ -294,7 +294,7 @@ private:
         ScreenPoint at{-1, -1};
         if (image)
             FindImagePoint(request.image.get(), r.left, r.top, r.right, r.bottom,
-                           request.similarity, at);
+                           request.similarity, at, host_.ownWindows());
         else
             FindColorPoint(request.color, r.left, r.top, r.right, r.bottom, request.similarity, at,
                            host_.ownWindows());

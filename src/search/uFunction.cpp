@@ -1,6 +1,7 @@
 #include "uFunction.h"
 
 #include "ColorText.h"
+#include "ImageOutside.h"
 #include "ScreenCapture.h"
 
 #include <algorithm>
@@ -37,6 +38,15 @@ TBDTolerance toleranceFor(int32_t similarity) {
 
 detail::CaptureRect searchRectOf(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return detail::CaptureRectOf(left, top, wrapSub(right, left), wrapSub(bottom, top));
+}
+
+// Screen rectangles moved into the coordinates of pixels whose first lies at (dx, dy).
+std::vector<ScreenRect> movedBy(const std::vector<ScreenRect>& rects, int32_t dx, int32_t dy) {
+    std::vector<ScreenRect> moved;
+    for (const ScreenRect& s : rects)
+        moved.push_back(
+            {wrapSub(s.left, dx), wrapSub(s.top, dy), wrapSub(s.right, dx), wrapSub(s.bottom, dy)});
+    return moved;
 }
 
 // The rectangle (in the coordinates of the captured pixels) that a hit at
@@ -97,12 +107,8 @@ SkippedAt skippedAtOf(const std::vector<ScreenRect>& skip, const detail::OnScree
                     return ScreenRect{x, y, x + 1, y + 1};
             return std::nullopt;
         };
-    const int32_t dx = wrapAdd(left, captured.x);
-    const int32_t dy = wrapAdd(top, captured.y);
-    std::vector<ScreenRect> inside;
-    for (const ScreenRect& s : skip)
-        inside.push_back(
-            {wrapSub(s.left, dx), wrapSub(s.top, dy), wrapSub(s.right, dx), wrapSub(s.bottom, dy)});
+    std::vector<ScreenRect> inside =
+        movedBy(skip, wrapAdd(left, captured.x), wrapAdd(top, captured.y));
     return [inside = std::move(inside)](int32_t x, int32_t y) -> std::optional<ScreenRect> {
         const auto in = std::find_if(inside.begin(), inside.end(),
                                      [&](const ScreenRect& s) { return s.contains(x, y); });
@@ -142,18 +148,21 @@ void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int
 
 // The image must fit inside the on-screen part of the rectangle.
 void FindImagePoint(const TBDBitmapData* image, int32_t left, int32_t top, int32_t right,
-                    int32_t bottom, int32_t similarity, ScreenPoint& point) {
+                    int32_t bottom, int32_t similarity, ScreenPoint& point,
+                    const std::vector<ScreenRect>& skip) {
     point = {-1, -1};
     if (!image)
         return;
     TBDBitmapData buffer;
-    if (!detail::CaptureIntoBuffer(searchRectOf(left, top, right, bottom), buffer))
+    const detail::CaptureRect r = searchRectOf(left, top, right, bottom);
+    if (!detail::CaptureIntoBuffer(r, buffer))
         return;
     int32_t x = -1;
     int32_t y = -1;
-    const bool found = similarity == 100
-                           ? buffer.FindImage(*image, x, y)
-                           : buffer.FindImageSimilar(*image, toleranceFor(similarity), x, y);
+    const TBDTolerance tolerance = toleranceFor(similarity);
+    const bool found =
+        detail::FindImageOutside(buffer, *image, similarity == 100 ? nullptr : &tolerance,
+                                 movedBy(skip, r.left, r.top), x, y);
     if (found)
         point = {wrapAdd(left, x + image->Width() / 2), wrapAdd(top, y + image->Height() / 2)};
 }

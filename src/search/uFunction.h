@@ -21,8 +21,11 @@ int32_t ToleranceOf(int32_t similarity);
 void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int32_t right,
                     int32_t bottom, int32_t similarity, ScreenPoint& point,
                     const std::vector<ScreenRect>& skip = {});
-// The point is the centre of the first place where the image shows.
+// The point is the centre of the first place where the image shows. A place
+// that overlaps `skip` (screen coordinates) is never an answer: the first
+// one clear of them is.
 void FindImagePoint(const TBDBitmapData* image, int32_t left, int32_t top, int32_t right,
-                    int32_t bottom, int32_t similarity, ScreenPoint& point);
+                    int32_t bottom, int32_t similarity, ScreenPoint& point,
+                    const std::vector<ScreenRect>& skip = {});
 
 } // namespace huetap

@@ -1,5 +1,6 @@
 #include "uFMain.h"
 
+#include "HiddenWindows.h"
 #include "KeyPreview.h"
 #include "PanelCheck.h"
 #include "Product.h"
@@ -148,6 +149,7 @@ void TMForm::InitForm() {
     desktop().setHotKeysHandler(guarded(this, &TMForm::HotKeysGiven));
     RegisterHotKeys();
     new TKeyPreview(this, guarded(this, &TMForm::KeyPress));
+    new THiddenWindows(this);
     connect(btnStart, &QPushButton::clicked, this, guarded(this, &TMForm::StartClick));
     FocusFirstControl();
 }

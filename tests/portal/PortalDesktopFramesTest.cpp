@@ -38,6 +38,7 @@ public:
         int32_t width = 0, height = 0;
         bool cursorOn = false;
         int32_t cursorX = 0, cursorY = 0;
+        uint64_t pictures = 0;
     };
 
     explicit FakeFrames(size_t count) : streams(count) {}
@@ -59,6 +60,7 @@ public:
             }
         if (!oldSize && onSize)
             onSize(stream, width, height);
+        ++s.pictures;
         if (onImage)
             onImage();
     }
@@ -103,8 +105,22 @@ public:
         return true;
     }
 
+    uint64_t pictures(size_t stream) const override { return streams.at(stream).pictures; }
+    // What comes while the desktop waits: `coming`, once, when it waits at all.
+    void waitForPictures(int ms, const std::function<bool()>& enough) override {
+        if (ms == 0)
+            return;
+        asked.push_back(ms);
+        if (coming)
+            std::exchange(coming, {})();
+        enoughAfter.push_back(enough());
+    }
+
     std::vector<Stream> streams;
     int waits = 0;
+    std::function<void()> coming;
+    std::vector<int> asked;        // the waits for newer pictures, in ms
+    std::vector<bool> enoughAfter; // what the desktop said after each
 };
 
 // $00BBGGRR of what the pictures of show() hold at a screen point; -1 in the
@@ -274,6 +290,58 @@ TEST_F(PortalDesktopFramesTest, PixelIsWhatTheStreamShowsElseZero) {
     EXPECT_EQ(desktop->pixel(50, 20), uint32_t(expectedAt(50, 20)));
     frames->drop(1);
     EXPECT_EQ(desktop->pixel(110, 10), 0u);
+}
+
+// A window of ours that has just hidden may still show in the pictures that
+// come until the compositor has animated it away: after a hide a stream is
+// read once a picture came after that, waited for until a frame later at
+// most; a stream that sends none is then taken as it is. Without a hide
+// nothing waits.
+TEST_F(PortalDesktopFramesTest, AfterAHideOnlyAPictureFromAfterItsAnimationIsRead) {
+    open();
+    int64_t now = 1000;
+    desktop->setClock([&] { return now; });
+    const auto red = [&](int32_t x, int32_t y) { return desktop->pixel(x, y) & 0xFF; };
+    EXPECT_EQ(red(10, 10), 0x10u);
+    EXPECT_TRUE(frames->asked.empty());
+
+    desktop->ownWindowHidden();
+    now += 100;
+    frames->show(0, 100, 50, 0x20); // the window still fading
+    now += 50;
+    frames->coming = [&] {
+        now = 1000 + StalePictures::kSettleMs + 10;
+        frames->show(0, 100, 50, 0x30); // the window gone
+    };
+    const Captured c = captureOf(*desktop, 0, 0, 10, 10);
+    ASSERT_EQ(c.result, CaptureResult::Ok);
+    EXPECT_EQ(c.bits[2], 0x30); // the bottom row's first pixel's red
+    const int wait = StalePictures::kSettleMs + StalePictures::kFrameMs - 150;
+    EXPECT_EQ(frames->asked, std::vector<int>{wait});
+    EXPECT_EQ(frames->enoughAfter, std::vector<bool>{true});
+    EXPECT_EQ(red(20, 20), 0x30u);
+    EXPECT_EQ(frames->asked.size(), 1u); // the first stream is fresh
+
+    // The second stream sent nothing newer: read at the bound, then at once.
+    frames->coming = [&] { now = 1000 + StalePictures::kSettleMs + StalePictures::kFrameMs; };
+    EXPECT_EQ(red(110, 10), 0x20u);
+    EXPECT_EQ(frames->asked, (std::vector<int>{wait, StalePictures::kFrameMs - 10}));
+    EXPECT_EQ(frames->enoughAfter, (std::vector<bool>{true, false}));
+    EXPECT_EQ(red(110, 10), 0x20u);
+    EXPECT_EQ(frames->asked.size(), 2u);
+
+    // Pictures from before a hide, and while it settles, may show the
+    // window; past the bound the newest is read without a wait.
+    frames->show(0, 100, 50, 0x40);
+    desktop->ownWindowHidden();
+    frames->show(0, 100, 50, 0x50);
+    frames->coming = [&] { frames->show(1, 120, 80, 0x60); }; // the other stream
+    EXPECT_EQ(red(10, 10), 0x50u);
+    EXPECT_EQ(frames->enoughAfter, (std::vector<bool>{true, false, false}));
+    desktop->ownWindowHidden();
+    now += StalePictures::kSettleMs + StalePictures::kFrameMs;
+    EXPECT_EQ(red(10, 10), 0x50u);
+    EXPECT_EQ(frames->asked.size(), 3u);
 }
 
 TEST_F(PortalDesktopFramesTest, PointerComesFromTheStreamItIsOn) {

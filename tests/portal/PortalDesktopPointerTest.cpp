@@ -47,6 +47,8 @@ public:
         return {pixels_.data(), ptrdiff_t{s.first} * 4, s.first, s.second};
     }
     bool cursor(size_t, int32_t&, int32_t&) const override { return false; }
+    uint64_t pictures(size_t) const override { return 0; }
+    void waitForPictures(int, const std::function<bool()>&) override {}
 
 private:
     std::vector<std::pair<int32_t, int32_t>> sizes_;

@@ -9,11 +9,11 @@ GNOME side goes away), after which one START asks again (GNOME 48: gets the
 grant back with no dialog) and a third run clicks.
 Before the consent, a script's FindColor is refused with the status text;
 after the first run a script's Run of the colour clicks it to its limit, with
-a FindColor between its clicks. The test client's log says where each click
-landed.
+a FindColor right after the Run and one between its clicks. The test
+client's log says where each click landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
-                 [--changes CLIENT_PID] [--shortcuts]
+                 [--changes CLIENT_PID] [--shortcuts] [--examples DIR]
 
 With --changes, the first run goes on while the client's squares are hidden
 and shown again (SIGUSR1) after seconds in which the screen was still: the
@@ -25,6 +25,11 @@ desktop's "Add Keyboard Shortcuts" dialog is answered at the start (AT-SPI),
 and after the first run Ctrl+F2 (sent as keys through mutter) must start a
 run that clicks, Ctrl+F3 stop it.
 
+With --examples, the scripting examples in DIR (examples/ of the project)
+run against the program after the script's Run: a preset saved and put
+back, an image of the square's corner found and clicked, a run of the
+colour to its limit with the signals it reports.
+
 FILL and PICK are screen points (logical pixels) on the client's fill and on
 a square of the colour; FIRST is the first pixel of that colour in the
 client's surface, which the run must click. Exit status 0 when every check
@@ -34,6 +39,7 @@ import argparse
 import atexit
 import os
 import signal
+import struct
 import subprocess
 import sys
 import time
@@ -45,6 +51,7 @@ from mutter_input import MutterInput
 
 TITLE = "Huetap 2.6.4"
 FILL, TARGET = "$0050C030", "$002A5FB4"  # 30C050 and B45F2A as the program writes them
+FILL_RGB, TARGET_RGB = (0x30, 0xC0, 0x50), (0xB4, 0x5F, 0x2A)
 TAB, LETTER_A, CONTROL, F2, F3 = 0xFF09, 0x61, 0xFFE3, 0xFFBF, 0xFFC0
 INTERVAL_S = 0.5
 # Seconds of a still screen before each change (hide, show, hide ...).
@@ -58,6 +65,7 @@ ap.add_argument("points", nargs=6, type=int)
 ap.add_argument("--end-outside", action="store_true")
 ap.add_argument("--changes", type=int, metavar="CLIENT_PID")
 ap.add_argument("--shortcuts", action="store_true")
+ap.add_argument("--examples", metavar="DIR")
 ap.add_argument("--at", nargs=2, type=int, metavar=("X", "Y"),
                 help="the first pixel in screen coordinates (default: FIRST)")
 args = ap.parse_args()
@@ -302,13 +310,17 @@ def stop_over_dbus(client):
 
 def script_run(client):
     """A script's job through the portal: Run of the square's colour to a
-    limit of three clicks, a FindColor after the first (the window hidden, as
-    the frames show by then), the window back at the limit with the count."""
+    limit of three clicks, a FindColor at once (the window just hidden) and
+    one after the first click, the window back at the limit with the count."""
     client.presses()
     job = ["a{sv}", "4", "target", "s", "color", "color", "s", TARGET, "interval_ms", "i", "500",
            "stop_count", "i", "3"]
     if not check(remote("Run", *job), "a script's Run over D-Bus"):
         return
+    # At once: the window has just hidden, and its swatch holds the colour.
+    answer = find_target()
+    check(answer == "bii true %d %d" % first_on_screen,
+          "FindColor right after the Run answers the first pixel: %r" % answer)
     check(wait(lambda: main_window() is None, 10), "script run: the window hides")
     found = client.wait_presses(1, 30)
     answer = find_target()
@@ -322,6 +334,68 @@ def script_run(client):
                            timeout=20, capture_output=True, text=True).stdout.split()
     check(state == ["i", "3", "b", "false"], "script run: Clicks and Running %s" % state)
     clicks_stop(client, "script run")
+
+
+def corner_bmp(path):
+    """A 24-bit BMP of the square's top-left corner: a row and a column of
+    the fill, then two by two pixels of the square; its centre is the
+    square's first pixel."""
+    fill, square = bytes(FILL_RGB[::-1]), bytes(TARGET_RGB[::-1])
+    rows = [fill * 3, fill + square * 2, fill + square * 2]  # top first
+    pixels = b"".join(row + b"\0" * 3 for row in reversed(rows))  # bottom-up, padded to 12
+    header = b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, 3, 3, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def example(where, *words):
+    """An example run as a user runs it: its output, and whether it ended well."""
+    command = {"sh": ["/bin/sh"], "py": ["/usr/bin/python3"]}[words[0][-2:]]
+    done = subprocess.run(command + [os.path.join(where, words[0])] + list(words[1:]),
+                          timeout=90, capture_output=True, text=True)
+    say("%s: %s" % (words[0], (done.stdout + done.stderr).strip().replace("\n", " | ")))
+    return done.returncode == 0, done.stdout
+
+
+def examples(client, where):
+    """The scripting examples, through the portal, against the idle window."""
+    get = ["gdbus", "call", "--session", "--dest", "org.example.huetap", "--object-path",
+           "/org/example/huetap", "--method", "org.example.huetap.GetSettings"]
+    settings = lambda: subprocess.run(get, timeout=20, capture_output=True, text=True).stdout
+    preset = os.path.join(where, "preset.txt")
+    ok, _ = example(where, "preset.sh", "save", preset)
+    with open(preset) as f:
+        saved = f.read().strip()
+    check(ok and "'color': <'%s'>" % TARGET in saved, "preset.sh saved the settings: %s" % saved)
+    remote("SetSettings", "a{sv}", "2", "similarity", "i", "80", "button", "s", "right")
+    changed = settings()
+    ok, _ = example(where, "preset.sh", "load", preset)
+    check(ok and "'similarity': <80>" in changed and settings().strip() == "(%s,)" % saved,
+          "preset.sh put them back")
+
+    # The corner of either square: the window may cover the first.
+    shift = (first_on_screen[0] - first[0], first_on_screen[1] - first[1])
+    corners = {first_on_screen: first,
+               (pick[0] - 20, pick[1] - 10): (pick[0] - 20 - shift[0], pick[1] - 10 - shift[1])}
+    image = os.path.join(where, "corner.bmp")
+    corner_bmp(image)
+    client.presses()
+    ok, out = example(where, "find_and_click.py", image)
+    found = client.wait_presses(1, 10)
+    at = next((c for c in corners if "found at %d %d\n" % c in out), None)
+    check(ok and at and "clicked 1 time(s), run ended: limit" in out and found == [corners[at]],
+          "find_and_click.py found a square's corner and clicked its centre (%s)" % found)
+    check(wait(lambda: main_window() is not None, 10), "find_and_click.py: the window is back")
+
+    ok, out = example(where, "run_until_limit.py", "#B45F2A", "3")
+    found += client.wait_presses(4 - len(found), 10)
+    heard = [line for line in out.splitlines() if line.startswith("click ")]
+    check(ok and heard == ["click %d at %d %d" % ((n,) + first_on_screen) for n in (1, 2, 3)] and
+          "run ended: limit" in out and found[1:] == [first] * 3,
+          "run_until_limit.py: three clicks heard and landed on the square (%s)" % found[1:])
+    check(wait(lambda: main_window() is not None, 10), "run_until_limit.py: the window is back")
+    clicks_stop(client, "the examples")
 
 
 def add_shortcuts():
@@ -429,6 +503,8 @@ if run_clicks_first(client, "run"):
 if args.shortcuts:
     hotkeys(client)
 script_run(client)
+if args.examples:
+    examples(client, args.examples)
 if args.end_outside and run_clicks_first(client, "second run"):
     end_outside(client)
 # EXIT ends the program with its session open (the caller sees it end).

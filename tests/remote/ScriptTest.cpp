@@ -457,6 +457,37 @@ TEST_F(ScriptTest, FindsAColourAndAnImageButNeverInItsOwnWindows) {
     EXPECT_EQ(found("FindImage", {{"color", "clRed"}}).left(12), "unknown key ");
 }
 
+// The window's place holds the image too (its swatch, say): FindImage and a
+// run's image tick both take the first place clear of the window, even one
+// that only reaches into it; hidden again, the window's place is searched.
+TEST_F(ScriptTest, AnImageIsNeverFoundInTheProgramsOwnWindows) {
+    const QRect w = form->frameGeometry() & QRect(0, 0, 1024, 768);
+    ASSERT_LT(w.right() + 10, 1024);
+    screen->resize(1024, 768, 0xFFFFFFu);
+    screen->fillRect(w.left(), w.top(), w.width(), w.height(), kBlue);
+    screen->fillRect(w.right() - 1, w.top() + 20, 4, 4, kBlue); // straddles the window's edge
+    screen->fillRect(w.right() + 6, w.top() + 20, 4, 4, kBlue);
+    const QVariant image = bytesOf(
+        bmpOf(std::vector<std::vector<uint32_t>>(4, std::vector<uint32_t>(4, SwapRB(kBlue)))));
+    const QDBusMessage r = caller.answer("FindImage", dict({{"image", image}}));
+    ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
+    const QList<QVariant> at = r.arguments();
+    const ScreenPoint outside{w.right() + 8, w.top() + 22};
+    EXPECT_EQ((ScreenPoint{at[1].toInt(), at[2].toInt()}), outside);
+
+    ASSERT_EQ(run({{"target", "image"}, {"image", image}}).type(), QDBusMessage::ReplyMessage);
+    form->WMTrayNotify(QSystemTrayIcon::Trigger); // shown during the run
+    ASSERT_TRUE(form->isVisible());
+    timer().fire();
+    timer().fire();
+    EXPECT_EQ(screen->cursor, outside);
+    form->WMTrayNotify(QSystemTrayIcon::Trigger);
+    ASSERT_FALSE(form->isVisible());
+    timer().fire();
+    EXPECT_EQ(screen->cursor, (ScreenPoint{w.left() + 2, w.top() + 2}));
+    EXPECT_EQ(form->FCtrl->FCount, 2);
+}
+
 struct RunCase {
     const char* name;
     Args job;

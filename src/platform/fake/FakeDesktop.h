@@ -67,6 +67,7 @@ public:
     int captureCount = 0;
     int pixelReads = 0;
     int opens = 0; // openSession() calls
+    int hides = 0; // ownWindowHidden() calls
     ScreenPoint cursor;
     bool cursorReadable = true; // false: cursorPos() fails, as on Wayland
     bool keysGrabbable = true;  // false: no hotkey registers, as on Wayland
@@ -99,6 +100,7 @@ public:
         record.keysHelp = keysHelp;
     }
     void openSession() override { ++opens; }
+    void ownWindowHidden() override { ++hides; }
     DesktopStatus status() const override { return status_; }
     void setStatusHandler(StatusHandler handler) override { statusHandler_ = std::move(handler); }
     HotKeysStatus hotKeysStatus() const override { return hotKeysStatus_; }

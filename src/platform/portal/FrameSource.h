@@ -34,6 +34,11 @@ public:
     // Where the pointer is in the stream's pixels; false when it is not on
     // this stream (or not known yet).
     virtual bool cursor(size_t stream, int32_t& x, int32_t& y) const = 0;
+    // How many pictures of a stream have come to the front so far.
+    virtual uint64_t pictures(size_t stream) const = 0;
+    // Brings what has come to the front, then waits up to `ms` for newer
+    // pictures until `enough` holds (asked after each).
+    virtual void waitForPictures(int ms, const std::function<bool()>& enough) = 0;
 
     // A stream's pixel size became known (or changed).
     std::function<void(size_t stream, int32_t width, int32_t height)> onSize;

@@ -7,6 +7,8 @@
 
 #include <QSocketNotifier>
 
+#include <chrono>
+
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/utils/result.h>
@@ -30,6 +32,7 @@ struct PipeWireFrames::Stream {
     pw_stream* stream = nullptr;
     spa_hook listener{};
     PipeWireFrameStore store;
+    uint64_t pictures = 0; // come to the front
     bool streamed = false;
 
     ~Stream() {
@@ -219,7 +222,10 @@ void PipeWireFrames::update() {
 void PipeWireFrames::swap() {
     bool came = false;
     for (const auto& s : streams_)
-        came = s->store.swap() || came;
+        if (s->store.swap()) {
+            ++s->pictures;
+            came = true;
+        }
     if (came && onImage)
         onImage();
 }
@@ -245,6 +251,16 @@ bool PipeWireFrames::waitForImages(int ms) {
     return hasImages();
 }
 
+void PipeWireFrames::waitForPictures(int ms, const std::function<bool()>& enough) {
+    update();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end && !enough();
+         now = std::chrono::steady_clock::now())
+        pw_loop_iterate(
+            loop_,
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
+}
+
 // The notifier's call: runs the loop, then reports a break; the handler may
 // end this object, so that comes last.
 void PipeWireFrames::iterate() {
@@ -262,6 +278,10 @@ PipeWireFrames::Frame PipeWireFrames::frame(size_t stream) const {
 
 bool PipeWireFrames::cursor(size_t stream, int32_t& x, int32_t& y) const {
     return streams_.at(stream)->store.cursor(x, y);
+}
+
+uint64_t PipeWireFrames::pictures(size_t stream) const {
+    return streams_.at(stream)->pictures;
 }
 
 } // namespace huetap

@@ -46,6 +46,8 @@ public:
     bool hasImage() const override;
     Frame frame(size_t stream) const override;
     bool cursor(size_t stream, int32_t& x, int32_t& y) const override;
+    uint64_t pictures(size_t stream) const override;
+    void waitForPictures(int ms, const std::function<bool()>& enough) override;
 
     struct Stream; // one per node, shared with PipeWire's callbacks
     // The connection failed (PipeWire's core error); reported as a break.

@@ -221,6 +221,7 @@ void PortalDesktop::started(PortalSession::Started s) {
     for (const PortalStream& stream : s.streams)
         nodes.push_back(stream.node);
     std::string error;
+    stale_.clear();
     frames_ = openFrames_(fcntl(s.pipeWire.fileDescriptor(), F_DUPFD_CLOEXEC, 3), nodes, error);
     if (!frames_) {
         session().end("The screen frames could not be read: " + error + ".");
@@ -230,7 +231,10 @@ void PortalDesktop::started(PortalSession::Started s) {
         layout_.setPixelSize(stream, w, h);
     };
     frames_->onBroken = [this](const std::string& why) { streamBroke(why); };
-    frames_->onImage = [this] { sawPicture(frames_->hasImages()); };
+    frames_->onImage = [this] {
+        stale_.saw(*frames_);
+        sawPicture(frames_->hasImages());
+    };
     pictureWait_.start(kFirstImageMs);
 }
 
@@ -352,10 +356,17 @@ OutputPixels PortalDesktop::streamBox(size_t stream) const {
     return out;
 }
 
+void PortalDesktop::ownWindowHidden() {
+    if (frames_)
+        stale_.hidden(*frames_, layout_.count());
+}
+
 // The frames are BGRx, upright (transform 0), top row first. A stream without
 // an image, or with one of another size than the stream has now (its format
-// changed since), shows nothing that could be read.
-bool PortalDesktop::picturesOver(const LayoutRect& on, std::vector<OutputPixels>& outputs) const {
+// changed since), shows nothing that could be read. After a hide of one of
+// our windows, a stream's picture is read once a newer one came (bounded).
+bool PortalDesktop::picturesOver(const LayoutRect& on, std::vector<OutputPixels>& outputs) {
+    stale_.awaitNewer(*frames_, [&](size_t i) { return overlaps(streamBox(i).screen, on); });
     outputs.clear();
     for (size_t i = 0; i < layout_.count(); ++i) {
         OutputPixels out = streamBox(i);

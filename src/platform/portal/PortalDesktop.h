@@ -15,6 +15,7 @@
 #include "PointerMotion.h"
 #include "PortalSession.h"
 #include "PortalShortcuts.h"
+#include "StalePictures.h"
 #include "StreamLayout.h"
 #include "platform/posix/PosixDesktop.h"
 #include "platform/screen/DeviceGrid.h"
@@ -54,6 +55,7 @@ public:
     CaptureResult captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
                                   ScreenPixels& pixels) override;
     uint32_t pixel(int32_t x, int32_t y) override;
+    void ownWindowHidden() override;
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
     bool mouseEvent(uint32_t flags, int32_t x, int32_t y) override;
@@ -75,6 +77,8 @@ public:
     // points); the QScreens of a Wayland client unless set (tests).
     using OutputsReader = std::function<std::vector<OutputGeometry>()>;
     void setOutputs(OutputsReader outputs) { outputs_ = std::move(outputs); }
+    // The clock that times the pictures after a hide (tests).
+    void setClock(StalePictures::Clock clock) { stale_.setClock(std::move(clock)); }
     // The desktop's way of taking pointer motion, as known so far.
     MotionRule motionRule() const { return rule_; }
 
@@ -98,7 +102,7 @@ private:
     OutputPixels streamBox(size_t stream) const;
     // The newest pictures of the streams that `on` touches; false when one of
     // them has none of the size its stream has now.
-    bool picturesOver(const LayoutRect& on, std::vector<OutputPixels>& outputs) const;
+    bool picturesOver(const LayoutRect& on, std::vector<OutputPixels>& outputs);
 
     QObject context_; // ends the deferred calls with the desktop
     std::function<QDBusConnection()> bus_;
@@ -116,6 +120,7 @@ private:
     bool refusalSaid_ = false; // once a session
     std::string refusal_;
     std::vector<uint32_t> composed_; // what the grid composed for the last capture
+    StalePictures stale_;            // since the last hide of a window of ours
     bool waitedForImages_ = false;
     QTimer pictureWait_;     // from the streams' start to the first say on their pictures
     bool noPicture_ = false; // said, until every stream has a picture

@@ -500,5 +500,65 @@ INSTANTIATE_TEST_SUITE_P(Table, SkippedWindows,
                                                   .want = {30, 0}}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The same for an image: a place that overlaps one of the program's own
+// windows is no answer, however little of it does; the first place clear of
+// them, in the order of the search, is.
+struct ImageSkipCase {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> at; // top-left corners of the 3 x 3 image
+    std::vector<ScreenRect> skip;
+    int32_t left, top, right, bottom, similarity;
+    ScreenPoint want; // the centre
+};
+
+class SkippedWindowsOfAnImage : public ImagePoint,
+                                public testing::WithParamInterface<ImageSkipCase> {};
+
+TEST_P(SkippedWindowsOfAnImage, FirstPlaceClearOfThem) {
+    const ImageSkipCase c = GetParam();
+    for (auto [x, y] : c.at)
+        draw(img, x, y);
+    p = {7, 7};
+    FindImagePoint(&img, c.left, c.top, c.right, c.bottom, c.similarity, p, c.skip);
+    EXPECT_EQ(p, c.want) << p.x << "," << p.y;
+}
+
+ImageSkipCase imageSkip(const char* name, std::vector<std::pair<int32_t, int32_t>> at,
+                        std::vector<ScreenRect> skip, ScreenPoint want, int32_t similarity = 100,
+                        ScreenRect scope = {0, 0, 1920, 1080}) {
+    return {name,        std::move(at), std::move(skip), scope.left, scope.top,
+            scope.right, scope.bottom,  similarity,      want};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SkippedWindowsOfAnImage,
+    testing::Values(imageSkip("later_in_the_same_row", {{10, 5}, {300, 5}, {0, 6}},
+                              {{0, 0, 100, 100}}, {301, 6}),
+                    imageSkip("rows_below_the_window", {{10, 5}, {20, 50}, {5, 100}},
+                              {{0, 0, 100, 100}}, {6, 101}),
+                    imageSkip("reaching_in_by_one_pixel", {{97, 97}, {400, 400}}, {{0, 0, 98, 98}},
+                              {401, 401}),
+                    imageSkip("touching_is_no_overlap", {{98, 10}}, {{0, 0, 98, 98}}, {99, 11}),
+                    imageSkip("from_above_into_the_window", {{300, 8}, {300, 40}},
+                              {{200, 10, 400, 30}}, {301, 41}),
+                    imageSkip("left_of_the_window_keeps_its_order", {{500, 20}, {50, 30}},
+                              {{400, 0, 600, 100}}, {51, 31}),
+                    imageSkip("two_windows_side_by_side", {{10, 5}, {150, 5}, {250, 5}},
+                              {{0, 0, 100, 100}, {100, 0, 200, 50}}, {251, 6}),
+                    imageSkip("overlapping_windows", {{10, 5}, {150, 70}, {5, 120}},
+                              {{0, 0, 100, 100}, {50, 50, 200, 110}}, {6, 121}),
+                    imageSkip("in_a_scope", {{210, 110}, {205, 140}}, {{200, 100, 250, 130}},
+                              {206, 141}, 100, {200, 100, 400, 300}),
+                    imageSkip("a_window_beyond_the_scope_is_no_matter", {{210, 110}},
+                              {{0, 0, 200, 100}}, {211, 111}, 100, {200, 100, 400, 300}),
+                    imageSkip("similar", {{10, 5}, {300, 5}}, {{0, 0, 100, 100}}, {301, 6}, 95),
+                    imageSkip("everything_matches_a_whole_screen_window", {{1000, 1000}},
+                              {{0, 0, 1920, 1080}}, {-1, -1}, 0),
+                    imageSkip("everything_matches_beside_the_window", {{1000, 1000}},
+                              {{0, 0, 30, 20}}, {31, 1}, 0),
+                    imageSkip("everything_matches_below_a_full_width_window", {{1000, 1000}},
+                              {{0, 0, 1920, 20}}, {1, 21}, 0)),
+    [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace huetap

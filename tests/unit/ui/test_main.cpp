@@ -172,6 +172,22 @@ TEST_F(MainFormTest, ARunNeverClicksTheProgramsOwnWindows) {
     });
 }
 
+// Each window of ours that stops showing is told to the desktop (whose
+// pictures may lag behind the screen): the window at a run's start and from
+// the tray, not a control inside it.
+TEST_F(MainFormTest, TheDesktopHearsOfEachWindowThatHides) {
+    const int before = screen->hides;
+    frame->plMain->hide();
+    EXPECT_EQ(screen->hides, before);
+    frame->plMain->show();
+    startClicking();
+    EXPECT_EQ(screen->hides, before + 1);
+    form->WMTrayNotify(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(screen->hides, before + 1);
+    form->WMTrayNotify(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(screen->hides, before + 2);
+}
+
 TEST_F(MainFormTest, ClickLimitEndsTheRunAndRestoresTheWindow) {
     screen->setPixel(1, 1, 0x000000);
     frame->rbStopClick->setChecked(true);
