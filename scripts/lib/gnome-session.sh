@@ -9,8 +9,8 @@
 #   gnome_session_enter FILE...
 # which copies FILE..., the script and this file into a work folder of its
 # own and runs the script again from there in a private session bus (as uid
-# 65534 when root; the variables GNOME_PORTAL_* and LIVE_* go with it). Does
-# not return. Inside (gnome_stage "session") the script calls
+# 65534 when root; the variables GNOME_PORTAL_*, KDE_PORTAL_* and LIVE_* go
+# with it). Does not return. Inside (gnome_stage "session") the script calls
 #   gnome_session_start
 # which starts the session: mutter's virtual monitors from
 # GNOME_PORTAL_MONITORS (default "1920x1080"), the first scaled by
@@ -44,7 +44,7 @@ gnome_session_enter() {
     if [ "$(id -u)" = 0 ]; then
         local pass=() v
         for v in $(compgen -e); do
-            case $v in GNOME_PORTAL_* | LIVE_*) pass+=("$v=${!v}") ;; esac
+            case $v in GNOME_PORTAL_* | KDE_PORTAL_* | LIVE_*) pass+=("$v=${!v}") ;; esac
         done
         chown -R 65534:65534 "$work"
         exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \

@@ -13,7 +13,7 @@ a FindColor between its clicks. The test client's log says where each click
 landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
-                 [--changes CLIENT_PID] [--shortcuts]
+                 [--changes CLIENT_PID] [--shortcuts] [--desktop kde]
 
 With --changes, the first run goes on while the client's squares are hidden
 and shown again (SIGUSR1) after seconds in which the screen was still: the
@@ -24,6 +24,10 @@ With --shortcuts (GNOME Shell 48, the program known by its app id), the
 desktop's "Add Keyboard Shortcuts" dialog is answered at the start (AT-SPI),
 and after the first run Ctrl+F2 (sent as keys through mutter) must start a
 run that clicks, Ctrl+F3 stop it.
+
+With --desktop kde (KWin 5.27), the desktop shares the screen with no
+dialog (the portal asks a program that is not sandboxed nothing), and the
+pointer and keys come through KWin's fake input (kde_input.py).
 
 FILL and PICK are screen points (logical pixels) on the client's fill and on
 a square of the colour; FIRST is the first pixel of that colour in the
@@ -43,6 +47,11 @@ from gi.repository import GLib
 import atspi
 from mutter_input import MutterInput
 
+try:
+    from kde_input import KWinInput
+except ImportError:  # the GNOME checks copy no KDE files
+    KWinInput = None
+
 TITLE = "Huetap 2.6.4"
 FILL, TARGET = "$0050C030", "$002A5FB4"  # 30C050 and B45F2A as the program writes them
 TAB, LETTER_A, CONTROL, F2, F3 = 0xFF09, 0x61, 0xFFE3, 0xFFBF, 0xFFC0
@@ -58,6 +67,7 @@ ap.add_argument("points", nargs=6, type=int)
 ap.add_argument("--end-outside", action="store_true")
 ap.add_argument("--changes", type=int, metavar="CLIENT_PID")
 ap.add_argument("--shortcuts", action="store_true")
+ap.add_argument("--desktop", choices=("gnome", "kde"), default="gnome")
 ap.add_argument("--at", nargs=2, type=int, metavar=("X", "Y"),
                 help="the first pixel in screen coordinates (default: FIRST)")
 args = ap.parse_args()
@@ -397,19 +407,32 @@ def start_again(client):
         stop_over_dbus(client)
 
 
+def shared_at_once():
+    """KDE asks a program outside a sandbox nothing: a script's search is
+    answered (not refused) soon after the start, with no box left."""
+    answer = wait(lambda: (lambda said: said.startswith("bii") and said)(find_target()), 30)
+    check(answer, "the desktop shares the screen with no dialog: FindColor answers %r"
+          % (answer or find_target()))
+    check(wait(lambda: not box_says(), 10), "no box shows (%r)" % box_says())
+
+
 window = wait(main_window, 90) or give_up("the window did not show")
 check(a11y.name(window) == TITLE, "the window shows, titled %r" % a11y.name(window))
 if args.shortcuts:
     add_shortcuts()
-# Before the consent a script's search is refused with what the window says.
-refused = wait(lambda: (lambda answer: "share the screen" in answer and answer)(find_target()), 10)
-check(refused, "before the consent, FindColor is refused with the status: %r"
-      % (refused or find_target()))
-consent()
-desk = MutterInput()
+if args.desktop == "kde":
+    shared_at_once()
+    desk = KWinInput()
+else:
+    # Before the consent a script's search is refused with what the window says.
+    refused = wait(lambda: (lambda said: "share the screen" in said and said)(find_target()), 10)
+    check(refused, "before the consent, FindColor is refused with the status: %r"
+          % (refused or find_target()))
+    consent()
+    desk = MutterInput()
 # A session left to mutter to clean up has made it spin at its end.
 atexit.register(desk.stop)
-say("pointer and keys through mutter: monitors", desk.monitors)
+say("pointer and keys through", type(desk).__name__)
 if args.shortcuts:
     # GNOME Shell gives the window no focus after the desktop's dialogs, so
     # no typed key reaches it: the settings come over D-Bus (the pick-up is
