@@ -4,7 +4,7 @@
 # PipeWire, WirePlumber and KWin in a private D-Bus session as an
 # unprivileged user (scripts/lib/kde-session.sh), the portals by D-Bus
 # activation. A test client shows a square at 300,200 of its surface,
-# fullscreen on one output. tests/portal/program_run.py drives the program
+# fullscreen on one output; for each output named, one run. tests/portal/program_run.py drives the program
 # as a user would (AT-SPI for its controls, KWin's fake input for pointer and
 # keys): the desktop shares the screen, the colour pick-up on a second
 # square of the colour, a run started over D-Bus that must click the first
@@ -14,9 +14,13 @@
 # scripts/test.d/47-kde-portal.sh runs it after the main suite.
 # Environment: KDE_PORTAL_OUTPUTS (KWin's outputs, side by side, default 1),
 # KDE_PORTAL_SIZE (each output's logical size, default 1920x1080),
-# KDE_PORTAL_SCALE (their scale, default 1), KDE_PORTAL_OUTPUT (the client's
-# output, default 0), KDE_PORTAL_AT (the square's point on the desktop,
-# default the square's on its surface).
+# KDE_PORTAL_SCALE (their scale, default 1), KDE_PORTAL_ON (the outputs the
+# client is shown on, one run each on the same KWin, default 0), KDE_PORTAL_BUFFER_SCALE (the client's, default 1),
+# KDE_PORTAL_AT (the square's first pixel in the program's screen
+# coordinates, which on KDE 5.27 are the outputs' pixels side by side;
+# default its logical point) and KDE_PORTAL_FIRST (where a click on that
+# pixel lands on the client's surface as it logs it, whole logical points
+# rounded; default 300 200).
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 . "${GNOME_PORTAL_WORK:-scripts/lib}/gnome-session.sh"
@@ -36,39 +40,58 @@ fi
 # ---- inside the private session
 kde_session_start
 
+# Points on the client's surface and on the desktop are logical; the
+# client's squares are drawn in its buffer's pixels.
 square=(300 200)
-at=(${KDE_PORTAL_AT:-${square[*]}})
+size=${KDE_PORTAL_SIZE:-1920x1080}
+scale=${KDE_PORTAL_BUFFER_SCALE:-1}
 # The second square near the output's bottom-right corner, away from where
 # KWin places the program's window (the middle).
-size=${KDE_PORTAL_SIZE:-1920x1080}
 pick=($((${size%x*} - 220)) $((${size#*x} - 120)))
-"$work/wl_test_client" --output "${KDE_PORTAL_OUTPUT:-0}" --fill 30C050 \
-    --square "${square[@]}" 40 30 B45F2A --square "${pick[@]}" 40 30 B45F2A \
-    >"$work/client.log" 2>&1 &
-pids+=($!)
-waitfor 200 grep -q "^ready" "$work/client.log" || { echo "the client did not show"; exit 1; }
-
+first=(${KDE_PORTAL_FIRST:-${square[*]}})
 layout="${KDE_PORTAL_OUTPUTS:-1} output(s) of $size at scale ${KDE_PORTAL_SCALE:-1}"
-x=$((at[0] - square[0])) y=$((at[1] - square[1]))
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
-huetap=$!
-pids+=($huetap)
+drawn() { echo $(($1 * scale)) $(($2 * scale)) $((40 * scale)) $((30 * scale)); }
 rc=0
-/usr/bin/python3 "$work/program_run.py" --desktop kde "$work/client.log" $((x + 700)) \
-    $((y + 100)) $((x + pick[0] + 20)) $((y + pick[1] + 10)) "${square[@]}" --at "${at[@]}" \
-    >"$work/run.log" 2>&1 || rc=1
-cat "$work/run.log"
-if [ $rc = 0 ]; then
-    status=0
-    if waitfor 100 ended $huetap; then
-        wait $huetap || status=$?
-        [ $status = 0 ] || { echo "FAIL: the program ended with status $status"; rc=1; }
-    else
-        echo "FAIL: the program did not end after EXIT"; rc=1
+
+# The client on OUTPUT, the program started as a user starts it (its own
+# choice of backend and Qt platform), driven by program_run.py, ended by
+# its EXIT with status 0; the client goes after.
+run_on() { # OUTPUT
+    local origin=$(($1 * ${size%x*})) client huetap status=0 failed=0
+    local at=(${KDE_PORTAL_AT:-$((origin + square[0])) ${square[1]}})
+    "$work/wl_test_client" --output "$1" --buffer-scale "$scale" --fill 30C050 \
+        --square $(drawn "${square[@]}") B45F2A --square $(drawn "${pick[@]}") B45F2A \
+        >"$work/client.log" 2>&1 &
+    client=$!
+    pids+=($client)
+    waitfor 200 grep -q "^ready" "$work/client.log" || { echo "the client did not show"; exit 1; }
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
+    huetap=$!
+    pids+=($huetap)
+    /usr/bin/python3 "$work/program_run.py" --desktop kde "$work/client.log" \
+        $((origin + 700)) 100 $((origin + pick[0] + 20)) $((pick[1] + 10)) "${first[@]}" \
+        --at "${at[@]}" >"$work/run.log" 2>&1 || failed=1
+    cat "$work/run.log"
+    if [ $failed = 0 ]; then
+        if waitfor 100 ended $huetap; then
+            wait $huetap || status=$?
+            [ $status = 0 ] || { echo "FAIL: the program ended with status $status"; failed=1; }
+        else
+            echo "FAIL: the program did not end after EXIT"; failed=1
+        fi
     fi
-fi
-grep -q "^huetap: using portal" "$work/huetap.log" ||
-    { echo "FAIL: the program did not choose the portal"; rc=1; }
-[ $rc != 0 ] || echo "PASS: on KWin, $layout, the program took the colour, clicked the" \
-    "square's first pixel at ${at[*]} from Start() to Stop(), and a script's Run; EXIT ended it"
+    grep -q "^huetap: using portal" "$work/huetap.log" ||
+        { echo "FAIL: the program did not choose the portal"; failed=1; }
+    [ $failed = 1 ] || echo "PASS: on KWin, $layout, with the client on output $1, the program" \
+        "took the colour, clicked the square's first pixel (${at[*]}, ${first[*]} of the client)" \
+        "from Start() to Stop(), and a script's Run; EXIT ended it"
+    [ $failed = 0 ] || { rc=1; return; }
+    kill $client
+    wait $client || true
+}
+
+for output in ${KDE_PORTAL_ON:-0}; do
+    run_on "$output"
+    [ $rc = 0 ] || break
+done
 exit $rc
