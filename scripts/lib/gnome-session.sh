@@ -133,6 +133,14 @@ gnome_session_start() {
         gnome_shell_prepare
         compositor=gnome-shell
     fi
+    # xdg-desktop-portal starts every backend it knows of for some
+    # interfaces: KDE's, where installed (for the KDE stage), is left out.
+    if [ -e /usr/share/xdg-desktop-portal/portals/kde.portal ]; then
+        mkdir -p "$work/portals"
+        cp /usr/share/xdg-desktop-portal/portals/*.portal "$work/portals/"
+        rm "$work/portals/kde.portal"
+        export XDG_DESKTOP_PORTAL_DIR=$work/portals
+    fi
     pipewire >"$work/pipewire.log" 2>&1 & pids+=($!)
     pipewire_pid=$!
     waitfor 50 test -S "$XDG_RUNTIME_DIR/pipewire-0"
@@ -155,7 +163,8 @@ gnome_session_start() {
             OverviewActive b false || true
     fi
     dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
-        XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND ${GNOME_PORTAL_SHELL:+DBUS_SYSTEM_BUS_ADDRESS}
+        XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND ${GNOME_PORTAL_SHELL:+DBUS_SYSTEM_BUS_ADDRESS} \
+        ${XDG_DESKTOP_PORTAL_DIR:+XDG_DESKTOP_PORTAL_DIR}
     if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
         /usr/bin/python3 "$work/scale_monitor.py" "$GNOME_PORTAL_SCALE"
     fi
