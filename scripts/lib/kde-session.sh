@@ -15,7 +15,7 @@
 # and the effect, huetap_feed.so.
 kde_session_packages=(kwin-wayland kwin-dev xdg-desktop-portal xdg-desktop-portal-kde
                       plasma-wayland-protocols pipewire pipewire-bin wireplumber
-                      libwayland-dev python3-gi dbus-user-session)
+                      libwayland-dev at-spi2-core python3-gi dbus-user-session systemd)
 
 # The portals, started by D-Bus activation, outlive the bus unless ended:
 # every peer of the session bus that is not the bus itself goes with the

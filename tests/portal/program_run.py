@@ -13,7 +13,7 @@ a FindColor between its clicks. The test client's log says where each click
 landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
-                 [--changes CLIENT_PID] [--shortcuts] [--desktop kde]
+                 [--changes CLIENT_PID] [--shortcuts] [--desktop kde [--kde-keys]]
 
 With --changes, the first run goes on while the client's squares are hidden
 and shown again (SIGUSR1) after seconds in which the screen was still: the
@@ -27,7 +27,12 @@ run that clicks, Ctrl+F3 stop it.
 
 With --desktop kde (KWin 5.27), the desktop shares the screen with no
 dialog (the portal asks a program that is not sandboxed nothing), and the
-pointer and keys come through KWin's fake input (kde_input.py).
+pointer and keys come through KWin's fake input (kde_input.py). With
+--kde-keys, after the first run: KWin keeps Ctrl+F2 and Ctrl+F3 for itself
+(Switch to Desktop 2 and 3), so Ctrl+F2 starts nothing; the keys are then
+given to the program as System Settings gives them (taken from KWin's
+actions, set on the program's), and Ctrl+F2 must start a run that clicks,
+Ctrl+F3 stop it.
 
 FILL and PICK are screen points (logical pixels) on the client's fill and on
 a square of the colour; FIRST is the first pixel of that colour in the
@@ -68,6 +73,7 @@ ap.add_argument("--end-outside", action="store_true")
 ap.add_argument("--changes", type=int, metavar="CLIENT_PID")
 ap.add_argument("--shortcuts", action="store_true")
 ap.add_argument("--desktop", choices=("gnome", "kde"), default="gnome")
+ap.add_argument("--kde-keys", action="store_true")
 ap.add_argument("--at", nargs=2, type=int, metavar=("X", "Y"),
                 help="the first pixel in screen coordinates (default: FIRST)")
 args = ap.parse_args()
@@ -367,6 +373,43 @@ def hotkeys(client):
     clicks_stop(client, "after Ctrl+F3")
 
 
+# Qt's key codes as kglobalaccel keeps them: Ctrl+F2, Ctrl+F3.
+QT_CTRL_F2, QT_CTRL_F3 = 0x04000000 | 0x01000031, 0x04000000 | 0x01000032
+ACCEL = ["busctl", "--user", "call", "org.kde.kglobalaccel", "/kglobalaccel",
+         "org.kde.KGlobalAccel", "setForeignShortcut", "asai", "4"]
+
+
+def keys_line():
+    """The line under the hotkey boxes where the desktop's keys differ from
+    them (not shown where they are the same)."""
+    return [a11y.name(n) for n in a11y.tree(main_window())
+            if a11y.role(n) == "label" and a11y.name(n).startswith("Keys:") and
+            a11y.has(n, atspi.SHOWING)]
+
+
+def keys_from_settings(client):
+    """Ctrl+F2 belongs to KWin at first and starts no run; then, as System
+    Settings does when the user gives a taken key to another action, KWin's
+    Switch to Desktop 2 and 3 lose theirs and the program's Start and Stop
+    get them."""
+    client.presses()
+    said = wait(keys_line, 10)
+    check(said == ["Keys: none / none"], "the window says the desktop gave no keys: %r" % said)
+    desk.chord(CONTROL, F2)
+    check(not wait(lambda: main_window() is None, 2), "Ctrl+F2 kept by KWin: no run")
+    given = []
+    for desktop in (2, 3):
+        action = "Switch to Desktop %d" % desktop
+        given.append(subprocess.run(ACCEL + ["kwin", action, "KWin", action, "0"],
+                                    timeout=20).returncode == 0)
+    for action, key in (("start", QT_CTRL_F2), ("stop", QT_CTRL_F3)):
+        given.append(subprocess.run(ACCEL + ["huetap", action, "huetap", action, "1", str(key)],
+                                    timeout=20).returncode == 0)
+    check(all(given), "Ctrl+F2 and Ctrl+F3 given to the program as System Settings gives them")
+    check(wait(lambda: not keys_line(), 10),
+          "the window's keys line goes: the keys are those asked (%r)" % keys_line())
+
+
 def end_outside(client):
     pid = desk.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                     "GetConnectionUnixProcessID", "(s)",
@@ -449,7 +492,9 @@ if run_clicks_first(client, "run"):
     if args.changes:
         follow_changes(client, args.changes)
     stop_over_dbus(client)
-if args.shortcuts:
+if args.kde_keys:
+    keys_from_settings(client)
+if args.shortcuts or args.kde_keys:
     hotkeys(client)
 script_run(client)
 if args.end_outside and run_clicks_first(client, "second run"):
