@@ -13,7 +13,8 @@
 # expects in the work folder: kwin_wayland (a copy of KWin's binary: a plain
 # copy lacks its file capability, which a container may refuse), kwin_input
 # and the effect, huetap_feed.so.
-kde_session_packages=(kwin-wayland kwin-dev xdg-desktop-portal xdg-desktop-portal-kde
+# qtwayland5: the portal's KDE side is a Qt 5 program on Wayland.
+kde_session_packages=(kwin-wayland kwin-dev xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
                       plasma-wayland-protocols pipewire pipewire-bin wireplumber
                       libwayland-dev at-spi2-core python3-gi dbus-user-session systemd)
 

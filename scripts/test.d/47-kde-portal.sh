@@ -6,12 +6,12 @@
 # stopped over D-Bus that clicks a test client's square at its first pixel,
 # a script's Run, EXIT. On one output, where the global shortcuts are
 # pressed too (KWin keeps Ctrl+F2 and Ctrl+F3 until they are given to the
-# program in kglobalaccel, as System Settings gives them); on the second and then the first of
-# two (KDE 5.27.5 moves the pointer from the output of the last stream
-# started, whichever stream the motion names); at scale 2, the client
-# drawing at its buffer scale 2; at scale 1.5, where KWin scales the
-# client's picture and the first pixel all of the colour is the second one
-# (pixel 451 of an output, its middle at the logical point 301).
+# program in kglobalaccel, as System Settings gives them); on the second
+# and then the first of two (KDE 5.27.5 moves the pointer from the output
+# of the last stream started, whichever stream the motion names); at scale
+# 2, the client drawing at its buffer scale 2; at scale 1.5, where KWin
+# scales the client's picture and the first pixel all of the colour is the
+# second one (pixel 451 of an output, its middle at the logical point 301).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # The runs need the same packages: listed once.
