@@ -22,7 +22,9 @@
 # pixel lands on the client's surface as it logs it, whole logical points
 # rounded; default 300 200). KDE_PORTAL_KEYS=1: in the first run, Ctrl+F2
 # and Ctrl+F3 given to the program in kglobalaccel as System Settings does,
-# and pressed (program_run.py --kde-keys).
+# and pressed (program_run.py --kde-keys). KDE_PORTAL_CHANGES=1: the first
+# run goes on while the client hides and shows its squares after seconds of
+# a still screen, and the clicks must follow each change.
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 . "${GNOME_PORTAL_WORK:-scripts/lib}/gnome-session.sh"
@@ -72,7 +74,8 @@ run_on() { # OUTPUT
     pids+=($huetap)
     /usr/bin/python3 "$work/program_run.py" --desktop kde "$work/client.log" \
         $((origin + 700)) 100 $((origin + pick[0] + 20)) $((pick[1] + 10)) "${first[@]}" \
-        --at "${at[@]}" ${KDE_PORTAL_KEYS:+--kde-keys} >"$work/run.log" 2>&1 || failed=1
+        --at "${at[@]}" ${KDE_PORTAL_KEYS:+--kde-keys} ${KDE_PORTAL_CHANGES:+--changes $client} \
+        >"$work/run.log" 2>&1 || failed=1
     cat "$work/run.log"
     if [ $failed = 0 ]; then
         if waitfor 100 ended $huetap; then
@@ -86,7 +89,7 @@ run_on() { # OUTPUT
         { echo "FAIL: the program did not choose the portal"; failed=1; }
     [ $failed = 1 ] || echo "PASS: on KWin, $layout, with the client on output $1, the program" \
         "took the colour, clicked the square's first pixel (${at[*]}, ${first[*]} of the client)" \
-        "from Start() to Stop()${KDE_PORTAL_KEYS:+, from Ctrl+F2 to Ctrl+F3 once the keys were given}," \
+        "from Start() to Stop()${KDE_PORTAL_CHANGES:+ following the square hidden and shown after a still screen}${KDE_PORTAL_KEYS:+, from Ctrl+F2 to Ctrl+F3 once the keys were given}," \
         "and a script's Run; EXIT ended it"
     [ $failed = 0 ] || { rc=1; return; }
     kill $client
