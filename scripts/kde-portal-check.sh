@@ -4,27 +4,29 @@
 # PipeWire, WirePlumber and KWin in a private D-Bus session as an
 # unprivileged user (scripts/lib/kde-session.sh), the portals by D-Bus
 # activation. A test client shows a square at 300,200 of its surface,
-# fullscreen on one output; for each output named, one run. tests/portal/program_run.py drives the program
-# as a user would (AT-SPI for its controls, KWin's fake input for pointer and
-# keys): the desktop shares the screen, the colour pick-up on a second
-# square of the colour, a run started over D-Bus that must click the first
-# square's first pixel, stopped over D-Bus, a script's Run, EXIT.
+# fullscreen on one output; for each output named, one run.
+# tests/portal/program_run.py drives the program as a user would (AT-SPI
+# for its controls, KWin's fake input for pointer and keys): the desktop
+# shares the screen, the colour pick-up on a second square of the colour, a
+# run started over D-Bus that must click the first square's first pixel,
+# stopped over D-Bus, a script's Run, EXIT.
 #   scripts/kde-portal-check.sh       (after scripts/setup.sh test; as root it
 #                                      runs the session as uid 65534)
 # scripts/test.d/47-kde-portal.sh runs it after the main suite.
 # Environment: KDE_PORTAL_OUTPUTS (KWin's outputs, side by side, default 1),
 # KDE_PORTAL_SIZE (each output's logical size, default 1920x1080),
 # KDE_PORTAL_SCALE (their scale, default 1), KDE_PORTAL_ON (the outputs the
-# client is shown on, one run each on the same KWin, default 0), KDE_PORTAL_BUFFER_SCALE (the client's, default 1),
-# KDE_PORTAL_AT (the square's first pixel in the program's screen
-# coordinates, which on KDE 5.27 are the outputs' pixels side by side;
-# default its logical point) and KDE_PORTAL_FIRST (where a click on that
-# pixel lands on the client's surface as it logs it, whole logical points
-# rounded; default 300 200). KDE_PORTAL_KEYS=1: in the first run, Ctrl+F2
-# and Ctrl+F3 given to the program in kglobalaccel as System Settings does,
-# and pressed (program_run.py --kde-keys). KDE_PORTAL_CHANGES=1: the first
-# run goes on while the client hides and shows its squares after seconds of
-# a still screen, and the clicks must follow each change.
+# client is shown on, one run each on the same KWin, default 0),
+# KDE_PORTAL_BUFFER_SCALE (the client's, default 1), KDE_PORTAL_AT (the
+# square's first pixel in the program's screen coordinates, which on KDE
+# 5.27 are the outputs' pixels side by side; default its logical point) and
+# KDE_PORTAL_FIRST (where a click on that pixel lands on the client's
+# surface as it logs it, whole logical points rounded; default 300 200).
+# KDE_PORTAL_KEYS=1: in the first run, Ctrl+F2 and Ctrl+F3 given to the
+# program in kglobalaccel as System Settings does, and pressed
+# (program_run.py --kde-keys). KDE_PORTAL_CHANGES=1: the first run goes on
+# while the client hides and shows its squares after seconds of a still
+# screen, and the clicks must follow each change.
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 . "${GNOME_PORTAL_WORK:-scripts/lib}/gnome-session.sh"
@@ -87,10 +89,11 @@ run_on() { # OUTPUT
     fi
     grep -q "^huetap: using portal" "$work/huetap.log" ||
         { echo "FAIL: the program did not choose the portal"; failed=1; }
+    local also=${KDE_PORTAL_CHANGES:+, following the square hidden and shown after a still screen}
+    also+=${KDE_PORTAL_KEYS:+, from Ctrl+F2 to Ctrl+F3 once the keys were given}
     [ $failed = 1 ] || echo "PASS: on KWin, $layout, with the client on output $1, the program" \
         "took the colour, clicked the square's first pixel (${at[*]}, ${first[*]} of the client)" \
-        "from Start() to Stop()${KDE_PORTAL_CHANGES:+ following the square hidden and shown after a still screen}${KDE_PORTAL_KEYS:+, from Ctrl+F2 to Ctrl+F3 once the keys were given}," \
-        "and a script's Run; EXIT ended it"
+        "from Start() to Stop()$also, and a script's Run; EXIT ended it"
     [ $failed = 0 ] || { rc=1; return; }
     kill $client
     wait $client || true

@@ -9,8 +9,8 @@
 # which starts KWin with KDE_PORTAL_OUTPUTS outputs (default 1) of
 # KDE_PORTAL_SIZE logical points (default 1920x1080) at KDE_PORTAL_SCALE
 # (default 1), and the menu entry by which KWin lets the checks' own input
-# client (kwin_input) use its fake input; it sets kwin_pid. Files it
-# expects in the work folder: kwin_wayland (a copy of KWin's binary: a plain
+# client (kwin_input) use its fake input. Files it expects in the work
+# folder: kwin_wayland (a copy of KWin's binary: a plain
 # copy lacks its file capability, which a container may refuse), kwin_input
 # and the effect, huetap_feed.so.
 # qtwayland5: the portal's KDE side is a Qt 5 program on Wayland.
@@ -20,11 +20,12 @@ kde_session_packages=(kwin-wayland kwin-dev xdg-desktop-portal xdg-desktop-porta
 
 # The portals, started by D-Bus activation, outlive the bus unless ended:
 # every peer of the session bus that is not the bus itself goes with the
-# session (ended by its id).
+# session (ended by its id; busctl's own connection aside).
 kde_session_cleanup() {
     local pid bus
     bus=$(busctl --user status org.freedesktop.DBus 2>/dev/null | sed -n 's/^PID=//p' || true)
-    for pid in $(busctl --user list --no-legend 2>/dev/null | awk '$1 ~ /^:/ { print $2 }'); do
+    for pid in $(busctl --user list --no-legend 2>/dev/null |
+                 awk '$1 ~ /^:/ && $3 != "busctl" { print $2 }'); do
         [ "$pid" != "$bus" ] && [ "$pid" != $$ ] || continue
         [[ " ${pids[*]} " == *" $pid "* ]] || pids+=("$pid")
     done
@@ -39,8 +40,14 @@ kde_session_start() {
     # KWin lets a program use its fake input only where a menu entry names
     # both the program and the protocol.
     mkdir -p "$HOME/.local/share/applications"
-    printf "[Desktop Entry]\nType=Application\nName=Huetap test input\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" \
-        "$work/kwin_input" >"$HOME/.local/share/applications/huetap-test-input.desktop"
+    cat >"$HOME/.local/share/applications/huetap-test-input.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Huetap test input
+Exec=$work/kwin_input
+NoDisplay=true
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+EOF
     # xdg-desktop-portal starts every backend it knows of for some
     # interfaces: here it knows of KDE's alone.
     mkdir -p "$work/portals"
@@ -57,7 +64,6 @@ kde_session_start() {
         --scale "${KDE_PORTAL_SCALE:-1}" --socket wayland-0 --no-lockscreen \
         >"$work/kwin.log" 2>&1 &
     pids+=($!)
-    kwin_pid=$!
     rc=1
     waitfor 200 test -S "$XDG_RUNTIME_DIR/wayland-0" || { echo "KWin did not start"; exit 1; }
     export WAYLAND_DISPLAY=wayland-0
