@@ -64,7 +64,7 @@ int main(void) {
             printf("error: not a command: %s", line);
             continue;
         }
-        printf(wl_display_roundtrip(display) < 0 ? "error: KWin went away\n" : "ok\n");
+        puts(wl_display_roundtrip(display) < 0 ? "error: KWin went away" : "ok");
     }
     wl_display_disconnect(display);
     return 0;
