@@ -9,8 +9,8 @@
 #   gnome_session_enter FILE...
 # which copies FILE..., the script and this file into a work folder of its
 # own and runs the script again from there in a private session bus (as uid
-# 65534 when root; the variables GNOME_PORTAL_* and LIVE_* go with it). Does
-# not return. Inside (gnome_stage "session") the script calls
+# 65534 when root; the variables GNOME_PORTAL_*, KDE_PORTAL_* and LIVE_* go
+# with it). Does not return. Inside (gnome_stage "session") the script calls
 #   gnome_session_start
 # which starts the session: mutter's virtual monitors from
 # GNOME_PORTAL_MONITORS (default "1920x1080"), the first scaled by
@@ -44,7 +44,7 @@ gnome_session_enter() {
     if [ "$(id -u)" = 0 ]; then
         local pass=() v
         for v in $(compgen -e); do
-            case $v in GNOME_PORTAL_* | LIVE_* | QT_LOGGING_RULES) pass+=("$v=${!v}") ;; esac
+            case $v in GNOME_PORTAL_* | KDE_PORTAL_* | LIVE_* | QT_LOGGING_RULES) pass+=("$v=${!v}") ;; esac
         done
         chown -R 65534:65534 "$work"
         exec setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin \
@@ -133,6 +133,14 @@ gnome_session_start() {
         gnome_shell_prepare
         compositor=gnome-shell
     fi
+    # xdg-desktop-portal starts every backend it knows of for some
+    # interfaces: KDE's, where installed (for the KDE stage), is left out.
+    if [ -e /usr/share/xdg-desktop-portal/portals/kde.portal ]; then
+        mkdir -p "$work/portals"
+        cp /usr/share/xdg-desktop-portal/portals/*.portal "$work/portals/"
+        rm "$work/portals/kde.portal"
+        export XDG_DESKTOP_PORTAL_DIR=$work/portals
+    fi
     pipewire >"$work/pipewire.log" 2>&1 & pids+=($!)
     pipewire_pid=$!
     waitfor 50 test -S "$XDG_RUNTIME_DIR/pipewire-0"
@@ -155,7 +163,8 @@ gnome_session_start() {
             OverviewActive b false || true
     fi
     dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
-        XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND ${GNOME_PORTAL_SHELL:+DBUS_SYSTEM_BUS_ADDRESS}
+        XDG_RUNTIME_DIR HOME GSETTINGS_BACKEND ${GNOME_PORTAL_SHELL:+DBUS_SYSTEM_BUS_ADDRESS} \
+        ${XDG_DESKTOP_PORTAL_DIR:+XDG_DESKTOP_PORTAL_DIR}
     if [ -n "${GNOME_PORTAL_SCALE:-}" ]; then
         /usr/bin/python3 "$work/scale_monitor.py" "$GNOME_PORTAL_SCALE"
     fi

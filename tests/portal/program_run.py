@@ -14,6 +14,7 @@ client's log says where each click landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
                  [--changes CLIENT_PID] [--shortcuts] [--examples DIR]
+                 [--desktop kde [--kde-keys]]
 
 With --changes, the first run goes on while the client's squares are hidden
 and shown again (SIGUSR1) after seconds in which the screen was still: the
@@ -29,6 +30,15 @@ With --examples, the scripting examples in DIR (examples/ of the project)
 run against the program after the script's Run: a preset saved and put
 back, an image of the square's corner found and clicked, a run of the
 colour to its limit with the signals it reports.
+
+With --desktop kde (KWin 5.27), the desktop shares the screen with no
+dialog (the portal asks a program that is not sandboxed nothing), and the
+pointer and keys come through KWin's fake input (kde_input.py). With
+--kde-keys, after the first run: KWin keeps Ctrl+F2 and Ctrl+F3 for itself
+(Switch to Desktop 2 and 3), so Ctrl+F2 starts nothing; the keys are then
+given to the program as System Settings gives them (taken from KWin's
+actions, set on the program's), and Ctrl+F2 must start a run that clicks,
+Ctrl+F3 stop it.
 
 FILL and PICK are screen points (logical pixels) on the client's fill and on
 a square of the colour; FIRST is the first pixel of that colour in the
@@ -49,6 +59,11 @@ from gi.repository import GLib
 import atspi
 from mutter_input import MutterInput
 
+try:
+    from kde_input import KWinInput
+except ImportError:  # the GNOME checks copy no KDE files
+    KWinInput = None
+
 TITLE = "Huetap 2.6.4"
 FILL, TARGET = "$0050C030", "$002A5FB4"  # 30C050 and B45F2A as the program writes them
 FILL_RGB, TARGET_RGB = (0x30, 0xC0, 0x50), (0xB4, 0x5F, 0x2A)
@@ -66,6 +81,8 @@ ap.add_argument("--end-outside", action="store_true")
 ap.add_argument("--changes", type=int, metavar="CLIENT_PID")
 ap.add_argument("--shortcuts", action="store_true")
 ap.add_argument("--examples", metavar="DIR")
+ap.add_argument("--desktop", choices=("gnome", "kde"), default="gnome")
+ap.add_argument("--kde-keys", action="store_true")
 ap.add_argument("--at", nargs=2, type=int, metavar=("X", "Y"),
                 help="the first pixel in screen coordinates (default: FIRST)")
 args = ap.parse_args()
@@ -431,6 +448,43 @@ def hotkeys(client):
     clicks_stop(client, "after Ctrl+F3")
 
 
+# Qt's key codes as kglobalaccel keeps them: Ctrl+F2, Ctrl+F3.
+QT_CTRL_F2, QT_CTRL_F3 = 0x04000000 | 0x01000031, 0x04000000 | 0x01000032
+ACCEL = ["busctl", "--user", "call", "org.kde.kglobalaccel", "/kglobalaccel",
+         "org.kde.KGlobalAccel", "setForeignShortcut", "asai", "4"]
+
+
+def keys_line():
+    """The line under the hotkey boxes where the desktop's keys differ from
+    them (not shown where they are the same)."""
+    return [a11y.name(n) for n in a11y.tree(main_window())
+            if a11y.role(n) == "label" and a11y.name(n).startswith("Keys:") and
+            a11y.has(n, atspi.SHOWING)]
+
+
+def keys_from_settings(client):
+    """Ctrl+F2 belongs to KWin at first and starts no run; then, as System
+    Settings does when the user gives a taken key to another action, KWin's
+    Switch to Desktop 2 and 3 lose theirs and the program's Start and Stop
+    get them."""
+    client.presses()
+    said = wait(keys_line, 10)
+    check(said == ["Keys: none / none"], "the window says the desktop gave no keys: %r" % said)
+    desk.chord(CONTROL, F2)
+    check(not wait(lambda: main_window() is None, 2), "Ctrl+F2 kept by KWin: no run")
+    given = []
+    for desktop in (2, 3):
+        action = "Switch to Desktop %d" % desktop
+        given.append(subprocess.run(ACCEL + ["kwin", action, "KWin", action, "0"],
+                                    timeout=20).returncode == 0)
+    for action, key in (("start", QT_CTRL_F2), ("stop", QT_CTRL_F3)):
+        given.append(subprocess.run(ACCEL + ["huetap", action, "huetap", action, "1", str(key)],
+                                    timeout=20).returncode == 0)
+    check(all(given), "Ctrl+F2 and Ctrl+F3 given to the program as System Settings gives them")
+    check(wait(lambda: not keys_line(), 10),
+          "the window's keys line goes: the keys are those asked (%r)" % keys_line())
+
+
 def end_outside(client):
     pid = desk.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                     "GetConnectionUnixProcessID", "(s)",
@@ -471,19 +525,32 @@ def start_again(client):
         stop_over_dbus(client)
 
 
+def shared_at_once():
+    """KDE asks a program outside a sandbox nothing: a script's search is
+    answered (not refused) soon after the start, with no box left."""
+    answer = wait(lambda: (lambda said: said.startswith("bii") and said)(find_target()), 30)
+    check(answer, "the desktop shares the screen with no dialog: FindColor answers %r"
+          % (answer or find_target()))
+    check(wait(lambda: not box_says(), 10), "no box shows (%r)" % box_says())
+
+
 window = wait(main_window, 90) or give_up("the window did not show")
 check(a11y.name(window) == TITLE, "the window shows, titled %r" % a11y.name(window))
 if args.shortcuts:
     add_shortcuts()
-# Before the consent a script's search is refused with what the window says.
-refused = wait(lambda: (lambda answer: "share the screen" in answer and answer)(find_target()), 10)
-check(refused, "before the consent, FindColor is refused with the status: %r"
-      % (refused or find_target()))
-consent()
-desk = MutterInput()
+if args.desktop == "kde":
+    shared_at_once()
+    desk = KWinInput()
+else:
+    # Before the consent a script's search is refused with what the window says.
+    refused = wait(lambda: (lambda said: "share the screen" in said and said)(find_target()), 10)
+    check(refused, "before the consent, FindColor is refused with the status: %r"
+          % (refused or find_target()))
+    consent()
+    desk = MutterInput()
 # A session left to mutter to clean up has made it spin at its end.
 atexit.register(desk.stop)
-say("pointer and keys through mutter: monitors", desk.monitors)
+say("pointer and keys through", type(desk).__name__)
 if args.shortcuts:
     # GNOME Shell gives the window no focus after the desktop's dialogs, so
     # no typed key reaches it: the settings come over D-Bus (the pick-up is
@@ -500,7 +567,9 @@ if run_clicks_first(client, "run"):
     if args.changes:
         follow_changes(client, args.changes)
     stop_over_dbus(client)
-if args.shortcuts:
+if args.kde_keys:
+    keys_from_settings(client)
+if args.shortcuts or args.kde_keys:
     hotkeys(client)
 script_run(client)
 if args.examples:
