@@ -388,7 +388,7 @@ void TMForm::ShowKeysBoundInCompositor() {
                        "%4 on the session bus; %5")
             .arg(HotKeyStartVK - kKeyF1 + 1)
             .arg(HotKeyStopVK - kKeyF1 + 1)
-            .arg(place, QStringLiteral(HUETAP_APP_ID), QString::fromStdString(session().keysHelp)));
+            .arg(place, QString::fromUtf8(kAppId), QString::fromStdString(session().keysHelp)));
     lblHotKeyTaken->setVisible(true);
 }
 

@@ -1,5 +1,6 @@
 #include "PortalSession.h"
 
+#include "Product.h"
 #include "engine/Guarded.h"
 
 #include <QDBusArgument>
@@ -126,7 +127,7 @@ void registerHostApp(QDBusConnection& bus) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(kPortalService), QLatin1String(kPortalPath),
         QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
-    call << QStringLiteral(HUETAP_APP_ID) << QVariantMap();
+    call << QString::fromUtf8(kAppId) << QVariantMap();
     // Not waited for: the portal takes the calls of one connection in order.
     bus.send(call);
 }

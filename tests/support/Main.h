@@ -1,0 +1,17 @@
+#pragma once
+// The main() of the test programs that need a Qt application for the whole
+// run: one per kind (MainCore.cpp, MainWidgets.cpp), chosen by
+// huetap_test(... MAIN core|widgets). Offscreen or on a display is the
+// runner's choice (QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY).
+
+#include <gtest/gtest.h>
+
+namespace huetap::test {
+
+template <class Application> int runAllTests(int argc, char** argv) {
+    Application app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+} // namespace huetap::test
