@@ -8,9 +8,12 @@
 
 namespace huetap::test {
 
+// The listing (ctest's, at every run) makes no application.
 template <class Application> int runAllTests(int argc, char** argv) {
-    Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    Application app(argc, argv);
     return RUN_ALL_TESTS();
 }
 
