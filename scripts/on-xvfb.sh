@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program on the Xvfb that this ctest run shares (started by
 # scripts/xvfb-fixture.sh, named in $HUETAP_XVFB_FILE), or on a private Xvfb
-# when there is none. Listing a program's tests needs no display.
+# (of $HUETAP_XVFB_SIZE, WxH) when there is none. Listing a program's tests
+# needs no display.
 #   scripts/on-xvfb.sh program args...
 set -euo pipefail
 for arg in "$@"; do
@@ -14,4 +15,6 @@ if [ -n "$file" ] && [ -s "$file" ]; then
     unset WAYLAND_DISPLAY
     exec "$@"
 fi
-exec "$(dirname "$0")/with-xvfb.sh" "$@"
+size=()
+[ -n "${HUETAP_XVFB_SIZE:-}" ] && size=(--size "$HUETAP_XVFB_SIZE")
+exec "$(dirname "$0")/with-xvfb.sh" "${size[@]}" "$@"

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(huetap::kProductName));
     // Docks and window lists match the window to its menu entry and icon by
     // this name (<id>.desktop).
-    QGuiApplication::setDesktopFileName(QStringLiteral(HUETAP_APP_ID));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(huetap::kAppId));
     // Started again: the running one comes to the front instead of a second
     // window and tray icon that could have neither the hotkeys nor the bus.
     // On Wayland the desktop decides whether that window comes forward:

@@ -40,7 +40,10 @@ echo "windows: tested after $(($(date +%s) - start)) s"
 # The installer with zlib here: lzma (cpack's default, for releases) costs
 # CI half a minute more.
 (cd build-windows && cpack -G ZIP >/dev/null && cpack -G NSIS -D CPACK_NSIS_COMPRESSOR=zlib >/dev/null)
-scripts/windows/check-package.sh build-windows build-windows/Huetap-2.6.4-win64.zip
-scripts/windows/check-installer.sh build-windows build-windows/Huetap-2.6.4-win64.exe
-ls -l build-windows/Huetap-2.6.4-win64.*
+# The packages' names carry the version of the build.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+package=build-windows/Huetap-$version-win64
+scripts/windows/check-package.sh build-windows "$package.zip"
+scripts/windows/check-installer.sh build-windows "$package.exe"
+ls -l "$package".*
 echo "windows: ok after $(($(date +%s) - start)) s"

@@ -10,13 +10,7 @@
 # Runs in the same prefix wait for each other (a lock beside the prefix).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-: "${WINEPREFIX:?WINEPREFIX must name the Wine prefix folder}"
-export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all
-# No offers to download Mono or Gecko; no debugger on a crash, which would
-# wait until the test's time is up: the program ends with its fault.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-# Qt picks the windows platform plugin; a Linux choice must not leak in.
-unset QT_QPA_PLATFORM
+. "$here/wine-env.sh"
 
 if [ "${1:-}" != "--in-xvfb" ]; then
     size=()
@@ -28,18 +22,10 @@ if [ "${1:-}" != "--in-xvfb" ]; then
 fi
 shift
 
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-mkdir -p "$(dirname "$WINEPREFIX")"
-exec 9>"$WINEPREFIX.lock"
-flock 9
+lock_prefix
 stop() { "$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true; }
 trap stop EXIT
-if [ ! -f "$WINEPREFIX/.huetap-ready" ]; then
-    "$wine" wineboot -i >/dev/null 2>&1
-    "$wineserver" -w
-    touch "$WINEPREFIX/.huetap-ready"
-fi
+make_prefix
 status=0
 if [ "${1:-}" = "--host" ]; then
     shift

@@ -5,6 +5,7 @@
 #include "RemoteControl.h"
 
 #include "InterfaceXml.h"
+#include "Product.h"
 #include "ScriptArgs.h"
 #include "common/Guarded.h"
 #include "platform/Desktop.h"
@@ -391,7 +392,7 @@ private:
 } // namespace
 
 QString remoteServiceName() {
-    return QStringLiteral(HUETAP_APP_ID);
+    return QString::fromUtf8(kAppId);
 }
 
 QString remoteObjectPath() {

@@ -1,10 +1,12 @@
 // Platforms without a session bus offer no remote control.
 #include "RemoteControl.h"
 
+#include "Product.h"
+
 namespace huetap {
 
 QString remoteServiceName() {
-    return QStringLiteral(HUETAP_APP_ID);
+    return QString::fromUtf8(kAppId);
 }
 
 QString remoteObjectPath() {

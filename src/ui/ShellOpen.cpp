@@ -1,15 +1,17 @@
 #include "ShellOpen.h"
 
+#include "Product.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
 namespace huetap {
 
 QString HomePageUrl() {
-    return QStringLiteral(HUETAP_HOME_URL);
+    return QString::fromUtf8(kHomeUrl);
 }
 QString MailAddress() {
-    return QStringLiteral(HUETAP_MAIL);
+    return QString::fromUtf8(kMail);
 }
 
 void OpenHomePage() {

@@ -1,6 +1,6 @@
 #pragma once
 // The shell openers of the Help menu and the About dialog. Their targets are
-// build settings (HUETAP_HOME_URL, HUETAP_MAIL), never taken from outside.
+// build settings (HUETAP_HOME_URL, HUETAP_MAIL in Product.h), never taken from outside.
 
 #include <QString>
 

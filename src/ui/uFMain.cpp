@@ -401,7 +401,7 @@ void TMForm::ShowKeysBoundInCompositor() {
     lblHotKeyTaken->setToolTip(
         QStringLiteral("Bind %1 and %2 %3 to Start and Stop of %4 on the session bus; %5")
             .arg(controlKey(HotKeyStartVK), controlKey(HotKeyStopVK), place,
-                 QStringLiteral(HUETAP_APP_ID), QString::fromStdString(session().keysHelp)));
+                 QString::fromUtf8(kAppId), QString::fromStdString(session().keysHelp)));
     lblHotKeyTaken->setVisible(true);
 }
 

@@ -1,6 +1,7 @@
 // The icon files that the build renders for the icon theme show the picture
 // that the program draws for its window and tray: every PNG at its size, and
 // the SVG, drawn by an SVG renderer, within anti-aliasing of the drawing.
+#include "Product.h"
 #include "ui/AppIcon.h"
 
 #include <QImage>
@@ -51,8 +52,8 @@ long differingPixels(const QImage& a, const QImage& b) {
 }
 
 QString themeFile(const QString& folder, const char* extension) {
-    return QStringLiteral(HUETAP_ICON_DIR "/%1/apps/" HUETAP_APP_ID ".%2")
-        .arg(folder, QLatin1String(extension));
+    return QStringLiteral(HUETAP_ICON_DIR "/%1/apps/%2.%3")
+        .arg(folder, QString::fromUtf8(huetap::kAppId), QLatin1String(extension));
 }
 
 class PngFile : public ::testing::TestWithParam<int> {};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "E2eHarness.h"
+#include "Product.h"
 
 #include <X11/keysym.h>
 
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<Child> windowManager_;
     std::unique_ptr<Child> trayHost_;
 };
+::testing::Environment* const kSession = ::testing::AddGlobalTestEnvironment(new Session);
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -110,7 +112,7 @@ protected:
         // The name is taken after the window shows.
         ASSERT_TRUE(waitFor([&] {
             return onBus([](QDBusConnection& bus) {
-                return bus.interface()->isServiceRegistered(HUETAP_APP_ID).value();
+                return bus.interface()->isServiceRegistered(QString::fromUtf8(kAppId)).value();
             });
         })) << "the program is not on the bus";
     }
@@ -126,7 +128,7 @@ protected:
     }
     // Start(), Stop() or Raise() of the program on the bus; false on an error.
     bool callRemote(const char* method) {
-        const QString id = QStringLiteral(HUETAP_APP_ID);
+        const QString id = QString::fromUtf8(kAppId);
         const QString path = QLatin1Char('/') + QString(id).replace('.', '/');
         return onBus([&](QDBusConnection& bus) {
             return bus.call(QDBusMessage::createMethodCall(id, path, id, method), QDBus::Block,
@@ -479,10 +481,3 @@ TEST_F(ProgramTest, ExitEndsTheProgramAndReleasesTheHotKeys) {
 
 } // namespace
 } // namespace huetap::e2e
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new huetap::e2e::Session);
-    return RUN_ALL_TESTS();
-}

@@ -30,6 +30,7 @@ public:
 private:
     std::unique_ptr<Child> windowManager_;
 };
+::testing::Environment* const kSession = ::testing::AddGlobalTestEnvironment(new Session);
 
 class WindowSystemTest : public ::testing::Test {
 protected:
@@ -188,10 +189,3 @@ TEST_F(WindowSystemTest, AboutMinimisedComesBackWithTheWindow) {
 
 } // namespace
 } // namespace huetap::e2e
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new huetap::e2e::Session);
-    return RUN_ALL_TESTS();
-}

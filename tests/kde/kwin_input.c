@@ -28,7 +28,7 @@ static void global_remove(void* data, struct wl_registry* registry, uint32_t nam
 
 static const struct wl_registry_listener registry_listener = {global, global_remove};
 
-static int handle(const char* line) {
+static int carryOut(const char* line) {
     double x, y;
     unsigned code, state;
     if (sscanf(line, "move %lf %lf", &x, &y) == 2)
@@ -60,7 +60,7 @@ int main(void) {
     char line[256];
     setvbuf(stdout, NULL, _IOLBF, 0);
     while (fgets(line, sizeof line, stdin)) {
-        if (!handle(line)) {
+        if (!carryOut(line)) {
             printf("error: not a command: %s", line);
             continue;
         }

@@ -6,7 +6,6 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -152,14 +151,6 @@ Q_DECLARE_METATYPE(huetap::test::ShortcutEntry)
 Q_DECLARE_METATYPE(huetap::test::AccelInfo)
 
 namespace huetap::test {
-
-bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer bound;
-    bound.start();
-    while (!done() && bound.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 FakePortal::FakePortal()
     : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QLatin1String(kConnection))) {

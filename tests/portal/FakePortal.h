@@ -4,7 +4,9 @@
 // GlobalShortcuts as the scripted responses say, records every call, can hold
 // Start's answer or close the session from outside, and presses or changes
 // the global shortcuts as a desktop does, and answers as KDE's kglobalaccel
-// where asked to. Also the tests' bounded wait.
+// where asked to.
+
+#include "support/Wait.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,14 +15,12 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <functional>
 #include <map>
 #include <vector>
 
 namespace huetap::test {
 
-// Pumps the event loop until `done` holds; the bound is against a hang only.
-bool waitFor(const std::function<bool()>& done);
+using test::waitFor;
 
 class FakePortal : public QDBusVirtualObject {
 public:

@@ -6,6 +6,7 @@
 // the keys to the D-Bus remote control, and the text of the keys.
 #include "platform/portal/PortalShortcuts.h"
 #include "FakePortal.h"
+#include "Product.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -72,7 +73,7 @@ TEST_F(PortalShortcutsTest, BindsTheChosenKeysUnderTheFixedToken) {
     // that has one.
     ASSERT_FALSE(portal->calls.empty());
     EXPECT_EQ(portal->calls[0].member, "Register");
-    EXPECT_EQ(portal->calls[0].arguments.value(0).toString(), HUETAP_APP_ID);
+    EXPECT_EQ(portal->calls[0].arguments.value(0).toString(), QString::fromUtf8(kAppId));
     ASSERT_EQ(portal->count("GlobalShortcuts.CreateSession"), 1);
     EXPECT_EQ(portal->last("GlobalShortcuts.CreateSession")->options.value("session_handle_token"),
               "huetap");

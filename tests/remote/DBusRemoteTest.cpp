@@ -1,6 +1,7 @@
 // Start() and Stop() over a private session bus do what the start and stop
 // hotkeys do, in every phase of a run; the name is held while published and
 // a second instance is refused.
+#include "Product.h"
 #include "RemoteFixture.h"
 
 #include "ui/uFRMDefine.h"
@@ -27,8 +28,8 @@ struct RemoteCase {
 };
 
 TEST_F(RemoteTest, NamedAfterTheApplicationId) {
-    EXPECT_EQ(remoteServiceName(), HUETAP_APP_ID);
-    EXPECT_EQ(remoteObjectPath(), "/" + QString(HUETAP_APP_ID).replace('.', '/'));
+    EXPECT_EQ(remoteServiceName(), QString::fromUtf8(kAppId));
+    EXPECT_EQ(remoteObjectPath(), "/" + QString::fromUtf8(kAppId).replace('.', '/'));
 }
 
 TEST_F(RemoteTest, NameHeldWhilePublished) {
@@ -173,7 +174,8 @@ TEST_P(HeldOnThePortal, StopLetsGoOfTheHeldButton) {
     timer().fire();
     timer().fire();
     EXPECT_TRUE(form->TrayIcon()->toolTip().endsWith(
-        "Stop it with the stop hotkey or Stop() of " HUETAP_APP_ID " on the session bus"))
+        QStringLiteral("Stop it with the stop hotkey or Stop() of %1 on the session bus")
+            .arg(QString::fromUtf8(kAppId))))
         << form->TrayIcon()->toolTip().toStdString();
     screen->events.clear();
     if (GetParam() == Channel::DBus) {

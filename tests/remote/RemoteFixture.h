@@ -6,8 +6,8 @@
 #include "engine/fake/FakePump.h"
 #include "engine/fake/FakeTimer.h"
 #include "remote/RemoteControl.h"
+#include "support/FrameTestApp.h"
 #include "ui/ScriptWindow.h"
-#include "unit/ui/FrameTestApp.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

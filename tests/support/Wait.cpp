@@ -2,19 +2,27 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QTimer>
 
 namespace huetap::test {
 
+namespace {
+// What another process changes comes without an event of ours: the tick
+// wakes the wait to look again.
+constexpr int kPollMs = 20;
+} // namespace
+
 bool waitFor(const std::function<bool()>& done, int boundMs) {
-    QDeadlineTimer deadline(boundMs);
+    const QDeadlineTimer deadline(boundMs);
+    QTimer tick;
+    tick.start(kPollMs);
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (done())
             return true;
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -260,9 +260,3 @@ TEST_F(LayoutsOnSway, AHeldButtonIsLetGoOfAfterALayoutChange) {
 
 } // namespace
 } // namespace huetap
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

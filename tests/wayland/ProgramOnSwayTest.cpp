@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include "Product.h"
 #include "WaylandTestClient.h"
 #include "platform/wayland/WaylandDesktop.h"
 #include "support/Wait.h"
@@ -27,9 +28,9 @@ namespace {
 using test::waitFor;
 using test::WaylandTestClient;
 
-QString gProgram;
+const QString gProgram = QStringLiteral(HUETAP_EXE);
 
-const QString kAppId = QStringLiteral(HUETAP_APP_ID);
+const QString kId = QString::fromUtf8(kAppId);
 const QString kIdleTitle = QStringLiteral("Huetap 2.6.4");
 constexpr uint32_t kFill = 0x30C050, kTarget = 0xB45F2A; // 0xRRGGBB
 // The target square, the only place of its colour: its top-left pixel is the
@@ -55,7 +56,7 @@ struct SwayWindow {
 };
 
 void collect(const QJsonObject& node, std::vector<SwayWindow>& into) {
-    if (node.value("app_id").toString() == kAppId && node.value("visible").toBool()) {
+    if (node.value("app_id").toString() == kId && node.value("visible").toBool()) {
         const QJsonObject rect = node.value("rect").toObject();
         into.push_back({node.value("name").toString(),
                         {rect.value("x").toInt(), rect.value("y").toInt()},
@@ -107,8 +108,8 @@ std::string describeShown() {
 // A method of the program's remote control (Start(), Stop(), SetSettings()
 // ...); false on a D-Bus error.
 bool callRemote(const char* method, const QVariantList& args = {}) {
-    const QString path = QLatin1Char('/') + QString(kAppId).replace('.', '/');
-    QDBusMessage call = QDBusMessage::createMethodCall(kAppId, path, kAppId, method);
+    const QString path = QLatin1Char('/') + QString(kId).replace('.', '/');
+    QDBusMessage call = QDBusMessage::createMethodCall(kId, path, kId, method);
     call.setArguments(args);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
     return reply.type() == QDBusMessage::ReplyMessage;
@@ -326,14 +327,3 @@ TEST_F(ProgramOnSway, PicksAndClicksOnASecondOutputAtScale2) {
 
 } // namespace
 } // namespace huetap
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    if (QCoreApplication::arguments().size() < 2) {
-        std::fprintf(stderr, "usage: wayland_program <huetap> [gtest options]\n");
-        return 2;
-    }
-    huetap::gProgram = QCoreApplication::arguments().at(1);
-    return RUN_ALL_TESTS();
-}

@@ -3,15 +3,20 @@
 # to run as root, so as root it runs as the unprivileged user nobody (no user
 # is added to the system); the command itself keeps the caller's user and
 # reaches sway by the socket's full path. Never touches the user's own session.
+# Starting and stopping takes a tenth of a second, so each test has its own.
 #   tests/wayland/with-sway.sh [--second-output] command args...
 # The command sees WAYLAND_DISPLAY (a full path), SWAYSOCK and, with
 # --second-output, a 640x480 output HEADLESS-2 right of the 1920x1080 one.
+# Listing a test program's tests needs no compositor.
 set -euo pipefail
 second=0
 if [ "${1:-}" = "--second-output" ]; then
     second=1
     shift
 fi
+for arg in "$@"; do
+    [ "$arg" = "--gtest_list_tests" ] && exec "$@"
+done
 # 77: ctest counts the test as skipped (scripts/setup.sh test installs sway).
 command -v sway >/dev/null || { echo "with-sway: sway is not installed" >&2; exit 77; }
 
@@ -19,7 +24,9 @@ user=$(id -un)
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
     user=nobody
-    run_as=(runuser -u "$user" --)
+    # setpriv runs sway itself as that user (runuser would stand between,
+    # and wait two seconds on a signal before it passes sway a kill).
+    run_as=(setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups --)
 fi
 
 runtime=$(mktemp -d /tmp/huetap-sway.XXXXXX)

@@ -125,6 +125,8 @@ TEST_F(ExecutableResources, ManifestRunsAsInvokerPerMonitorAwareOnWindows7To11) 
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     if (argc < 4) {
         std::fprintf(stderr, "usage: win32_executable <huetap.exe> <version> <sizes,...>\n");
         return 2;

@@ -393,6 +393,8 @@ TEST_F(ProgramTest, ExitEndsTheProgramWithCodeZero) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: win32_program <huetap.exe> [--isolated] [gtest options]\n");

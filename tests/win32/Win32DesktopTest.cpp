@@ -386,9 +386,3 @@ TEST_F(Win32DesktopTest, ClockSeedChangesAndTimeOfDayIsInADay) {
 
 } // namespace
 } // namespace huetap::win32test
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

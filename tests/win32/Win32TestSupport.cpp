@@ -2,8 +2,6 @@
 #include "Win32TestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace huetap::win32test {
 
@@ -12,28 +10,6 @@ QString targetProgram() {
     return QCoreApplication::applicationDirPath() + "/win32_target.exe";
 }
 } // namespace
-
-bool waitFor(const std::function<bool()>& done, int boundMs) {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done())
-            return true;
-        if (clock.elapsed() > boundMs)
-            return false;
-        QThread::msleep(20);
-    }
-}
-
-void settle(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
 
 Target::Target(const QStringList& args) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -3,11 +3,12 @@
 // thread's Win32) messages flowing, and the helper program win32_target as a
 // child process that dies with the test.
 
+#include "support/Wait.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <ostream>
 
 inline std::ostream& operator<<(std::ostream& os, const QString& s) {
@@ -16,11 +17,9 @@ inline std::ostream& operator<<(std::ostream& os, const QString& s) {
 
 namespace huetap::win32test {
 
-// Runs the thread's messages and polls `done` every 20 ms until it holds or
-// `boundMs` have passed; returns whether it held.
-bool waitFor(const std::function<bool()>& done, int boundMs = 10000);
-// Runs the thread's messages for `ms`: lets what should not happen show up.
-void settle(int ms);
+// The bounded waits keep Qt's, and so the thread's Win32, messages flowing.
+using test::settle;
+using test::waitFor;
 
 // win32_target (next to the test program) with `args`; killed with the object.
 class Target {

@@ -48,14 +48,6 @@ void PrintTo(const ButtonCase& c, std::ostream* os) {
 
 class X11EngineTest : public ::testing::TestWithParam<ButtonCase> {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "x11_engine";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-
     void SetUp() override {
         std::string error;
         bool xwayland = false;

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
             gScale = std::atof(argv[i] + 10) / 96.0;
         }
     }
-    if (gScale <= 0) {
+    if (gScale <= 0 && !GTEST_FLAG_GET(list_tests)) {
         std::fprintf(stderr, "usage: x11_overlay_scaled --scale=S | --xft-dpi=N [gtest options]\n");
         return 2;
     }

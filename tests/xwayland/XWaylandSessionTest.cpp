@@ -1,8 +1,8 @@
 // The X side of a Wayland session, known by the X server alone, and a plain X
 // server whatever WAYLAND_DISPLAY says: the chooser with the program's own
 // probes, then the program itself and the notice it shows.
-//   xwayland_session --gtest_filter='OnWeston*'   under tests/xwayland/with-weston.sh
-//   xwayland_session --gtest_filter='OnPlainX*'   under scripts/with-xvfb.sh
+//   xwayland_weston (the OnWeston tests)      under tests/xwayland/with-weston.sh
+//   xwayland_stale_wayland_display (OnPlainX*) under scripts/with-xvfb.sh
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -252,9 +252,3 @@ TEST(OnPlainXProgram, AStaleWaylandDisplayShowsNoNotice) {
 
 } // namespace
 } // namespace huetap
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,7 @@
 #include "PortalRequest.h"
 
 #include "PortalLog.h"
+#include "Product.h"
 #include "common/Guarded.h"
 
 #include <QDBusArgument>
@@ -28,7 +29,7 @@ void registerHostApp(QDBusConnection& bus) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(kPortalService), QLatin1String(kPortalPath),
         QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
-    call << QStringLiteral(HUETAP_APP_ID) << QVariantMap();
+    call << QString::fromUtf8(kAppId) << QVariantMap();
     // Not waited for: the portal takes the calls of one connection in order.
     bus.send(call);
 }

@@ -4,11 +4,11 @@
 // each box holds, and the numeric boxes are tied to their labels.
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
+#include "support/FrameTestApp.h"
 #include "ui/TUpDown.h"
 #include "ui/UAbout.h"
 #include "ui/uFRMDefine.h"
 #include "ui/uMain2.h"
-#include "unit/ui/FrameTestApp.h"
 
 #include <QAccessible>
 #include <QGroupBox>

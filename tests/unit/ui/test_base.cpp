@@ -159,10 +159,4 @@ TEST(About, PlainLabelsAndKeysDoNothingAClickOnTheDialogClosesIt) {
     EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 #include "test_base.moc"

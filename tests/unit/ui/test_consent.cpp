@@ -7,10 +7,10 @@
 #include "engine/fake/FakeTimer.h"
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
+#include "support/FrameTestApp.h"
 #include "ui/SessionStatus.h"
 #include "ui/uFRMDefine.h"
 #include "ui/uMain2.h"
-#include "unit/ui/FrameTestApp.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 // goes live into the panel, and a key or a click takes it and closes the
 // picture; a START ends it too.
 
-#include "FrameTestApp.h"
+#include "support/FrameTestApp.h"
 
 #include "ui/FrozenPick.h"
 #include "ui/TImage.h"

@@ -1,6 +1,6 @@
 // The key filter of the numeric edit boxes and the spinners.
 
-#include "FrameTestApp.h"
+#include "support/FrameTestApp.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 //   export QT_QPA_PLATFORM=xcb HUETAP_SCREENSHOT=$PWD/docs/images/settings-panel.png
 //   scripts/with-xvfb.sh build/tests/unit/ui/ui_frame_looks
 
-#include "FrameTestApp.h"
+#include "support/FrameTestApp.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // By the paste keys, the context menu and a drop; the middle button's paste
 // is in tests/x11 (this platform has no selection).
 
-#include "FrameTestApp.h"
+#include "support/FrameTestApp.h"
 #include "ui/NumberPaste.h"
 
 #include <QAction>

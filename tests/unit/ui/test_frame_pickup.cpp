@@ -1,7 +1,7 @@
 // The colour pick-up on the fake desktop, with the frame inside a window that
 // previews its keys as the main window does. Ticks are driven by hand.
 
-#include "FrameTestApp.h"
+#include "support/FrameTestApp.h"
 
 #include "engine/uObject.h"
 #include "ui/KeyPreview.h"

@@ -1,6 +1,6 @@
 // SaveToObj: the frame's controls copied into a click job, step by step.
 
-#include "FrameTestApp.h"
+#include "support/FrameTestApp.h"
 
 #include "engine/uObject.h"
 #include "search/IntText.h"

@@ -4,7 +4,7 @@
 // handled as usual. First each kind of connection on a probe, then the
 // program's own handlers on a desktop and timers that throw.
 
-#include "FrameTestApp.h"
+#include "support/FrameTestApp.h"
 
 #include "common/Guarded.h"
 #include "engine/fake/FakePump.h"

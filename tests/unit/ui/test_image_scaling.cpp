@@ -2,7 +2,7 @@
 // the logical position d / ratio, and must come back as picture pixel d, for
 // every pixel, at the scalings Windows offers.
 
-#include "FrameTestApp.h"
+#include "support/FrameTestApp.h"
 #include "ui/TImage.h"
 
 #include <QMouseEvent>

@@ -1,17 +1,18 @@
 // The main window's run control on the fake desktop, with a hand-driven timer
 // and message pump: START/STOP states, hotkey rules, the refused START, the
 // close sequence, the button letters.
+#include "Product.h"
 #include "engine/fake/FakePump.h"
 #include "engine/fake/FakeTimer.h"
 #include "engine/uObject.h"
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
 #include "search/IntText.h"
+#include "support/FrameTestApp.h"
 #include "ui/AppIcon.h"
 #include "ui/TUpDown.h"
 #include "ui/uFRMDefine.h"
 #include "ui/uMain2.h"
-#include "unit/ui/FrameTestApp.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -398,7 +399,7 @@ TEST_F(MainFormTest, WithoutKeyGrabsTheLineSaysTheCompositorBindsThem) {
     EXPECT_FALSE(line->isHidden());
     EXPECT_EQ(line->text(), "Bind the keys in the compositor");
     EXPECT_TRUE(line->toolTip().contains("Ctrl+F2 and Ctrl+F3")) << line->toolTip().toStdString();
-    EXPECT_TRUE(line->toolTip().contains(HUETAP_APP_ID));
+    EXPECT_TRUE(line->toolTip().contains(QString::fromUtf8(kAppId)));
     EXPECT_TRUE(line->toolTip().endsWith("the README shows the lines."))
         << line->toolTip().toStdString();
     frame->cbHKStart->setCurrentIndex(6);

@@ -2,8 +2,8 @@
 // crosshair and rectangle, the ways a drag ends, keys, repaints, and
 // "Capture Scope" writing the corners into the frame.
 
-#include "FrameTestApp.h"
 #include "OverlayCheck.h"
+#include "support/FrameTestApp.h"
 #include "support/Overlay.h"
 
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // pixels and shown one to one, and the pointer's logical position is turned
 // into the device pixel under it, so the edges are screen pixels.
 
-#include "FrameTestApp.h"
 #include "OverlayCheck.h"
+#include "support/FrameTestApp.h"
 
 #include <QScreen>
 #include <QTest>

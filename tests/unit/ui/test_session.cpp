@@ -50,9 +50,3 @@ INSTANTIATE_TEST_SUITE_P(Sessions, SessionNotice,
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

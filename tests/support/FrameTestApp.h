@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the settings frame tests: one QApplication for the whole test
-// program, and a frame on the fake desktop.
+// Shared by the settings frame tests: a frame on the fake desktop. The
+// program's QApplication is its main's (huetap_test's MAIN widgets).
 
 #include "platform/fake/FakeDesktop.h"
 #include "search/BitmapData.h"
@@ -13,8 +13,6 @@
 #include <memory>
 
 namespace huetap::test {
-
-inline const bool qtAppRegistered = RegisterEnvironment(new QtApp);
 
 class FrameTest : public ::testing::Test {
 protected:
