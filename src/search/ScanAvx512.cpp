@@ -21,6 +21,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #define HUETAP_AVX512 __attribute__((target("avx512f,avx512bw,bmi,bmi2")))
 #define HUETAP_AVX512_INLINE                                                                       \
