@@ -174,24 +174,70 @@ Anchors PickNearAnchors(const TBDBitmapData& img, const scan::Limits& limits) {
     Rarity rarity(limits);
     forSample(img, stride, [&](int32_t, int32_t, uint32_t p) { rarity.add(p); });
     rarity.done();
+    // Each sample's score once; the rounds only compare. Kept for the
+    // thread, since fresh pages cost more than the scoring.
+    struct Scored {
+        uint64_t score;
+        Anchor at;
+    };
+    thread_local std::vector<Scored> scored;
+    scored.clear();
+    forSample(img, stride, [&](int32_t i, int32_t j, uint32_t p) {
+        scored.push_back({rarity.score(p), {i, j, p}});
+    });
+    // The search tests the second anchor only where the first shows, and
+    // finds its pixels in the cache when they lie on the rows just below the
+    // first's, which the scan has read last: there a second anchor needs to
+    // be only a quarter as rare.
     Anchors a;
+    auto cost = [&](const Scored& s) {
+        const int32_t below = a.count == 1 ? s.at.j - a.at[0].j : 0;
+        return below >= 0 && below <= 3 ? s.score : 4 * s.score;
+    };
     while (a.count < scan::kMaxProbes) {
-        Anchor best;
+        const Scored* best = nullptr;
         uint64_t least = UINT64_MAX;
-        forSample(img, stride, [&](int32_t i, int32_t j, uint32_t p) {
-            if (const uint64_t s = rarity.score(p); s < least && apart(a, i, j, p, limits)) {
-                least = s;
-                best = {i, j, p};
+        for (const Scored& s : scored)
+            if (const uint64_t c = cost(s);
+                c < least && apart(a, s.at.i, s.at.j, s.at.pixel, limits)) {
+                least = c;
+                best = &s;
             }
-        });
-        if (!best.valid())
+        if (!best)
             break;
-        a.at[a.count++] = best;
+        a.at[a.count++] = best->at;
     }
     if (a.count == 0) // only transparent pixels in the sample, or none
         return PickAnchors(img, &limits);
     pickPlaces(img, stride, a);
     return a;
+}
+
+Anchors NearAnchorsOf(const TBDBitmapData& img, const scan::Limits& limits) {
+    struct Kept {
+        const uint8_t* bits = nullptr;
+        int32_t width = 0, height = 0, key = -1;
+        scan::Limits limits;
+        Anchors anchors;
+    };
+    thread_local Kept kept;
+    auto holds = [&] {
+        if (kept.bits != img.Bits() || kept.width != img.Width() || kept.height != img.Height() ||
+            kept.key != img.KeyColor() || kept.limits.blue != limits.blue ||
+            kept.limits.green != limits.green || kept.limits.red != limits.red)
+            return false;
+        for (int q = 0; q < kept.anchors.count; ++q) {
+            const Anchor& at = kept.anchors.at[q];
+            const uint32_t p = img.Pixel(at.i, at.j);
+            if (p != at.pixel || static_cast<int32_t>(p) == img.KeyColor())
+                return false;
+        }
+        return kept.anchors.count > 0;
+    };
+    if (!holds())
+        kept = {img.Bits(),     img.Width(), img.Height(),
+                img.KeyColor(), limits,      PickNearAnchors(img, limits)};
+    return kept.anchors;
 }
 
 bool Alike(uint32_t a, uint32_t b, const scan::Limits* limits) {

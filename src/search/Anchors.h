@@ -36,4 +36,9 @@ Anchors PickAnchors(const TBDBitmapData& img, const scan::Limits* limits);
 // earlier ones and not beside them.
 Anchors PickNearAnchors(const TBDBitmapData& img, const scan::Limits& limits);
 
+// PickNearAnchors, kept for the thread from its last call: an image searched
+// again (as on every tick of a run) keeps its anchors while each still holds
+// its pixel and is not transparent, which is all the search needs of them.
+Anchors NearAnchorsOf(const TBDBitmapData& img, const scan::Limits& limits);
+
 } // namespace huetap::detail

@@ -157,7 +157,7 @@ bool FindImage(const TBDBitmapData& buf, const TBDBitmapData& img, const TBDTole
     const scan::Limits* near = tolerance && !none ? &limits : nullptr;
     const bool some = img.Width() > 0 && img.Height() > 0;
     const Anchors a = !some  ? Anchors{}
-                      : near ? PickNearAnchors(img, *near)
+                      : near ? NearAnchorsOf(img, *near)
                              : PickAnchors(img, nullptr);
     if (a.count == 0) { // no pixel to compare: shows at the first position
         x = y = 0;

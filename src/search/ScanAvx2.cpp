@@ -462,5 +462,8 @@ HUETAP_AVX2 bool allNearAvx2(const uint8_t* a, const uint8_t* b, int32_t count, 
 
 const Kernels kAvx2 = {"avx2",         findEqualAvx2, findNearAvx2, findColorAvx2,
                        findColor4Avx2, allNearAvx2,   findBoxesAvx2};
+// The AVX-512 path: these kernels, with the sieve of ScanAvx512.cpp for the boxes.
+const Kernels kAvx512 = {"avx512",       findEqualAvx2, findNearAvx2,   findColorAvx2,
+                         findColor4Avx2, allNearAvx2,   FindBoxesAvx512};
 
 } // namespace huetap::scan

@@ -98,6 +98,9 @@ bool cpuHas(Path path) {
     case Path::Avx2:
         __builtin_cpu_init(); // may run before the library's own initialisation
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    case Path::Avx512:
+        return cpuHas(Path::Avx2) && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw");
     }
     return false;
 }
@@ -108,7 +111,9 @@ struct Choice {
 };
 
 Choice& choice() {
-    static Choice c = cpuHas(Path::Avx2) ? Choice{Path::Avx2, &kAvx2} : Choice{Path::Sse2, &kSse2};
+    static Choice c = cpuHas(Path::Avx512) ? Choice{Path::Avx512, &kAvx512}
+                      : cpuHas(Path::Avx2) ? Choice{Path::Avx2, &kAvx2}
+                                           : Choice{Path::Sse2, &kSse2};
     return c;
 }
 
@@ -163,6 +168,8 @@ const Kernels& KernelsFor(Path path) {
         return kSse2;
     case Path::Avx2:
         return kAvx2;
+    case Path::Avx512:
+        return kAvx512;
     case Path::Scalar:
         break;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// Internal: the pixel-run kernels behind the searches, in a plain, an SSE2
-// and an AVX2 version. The searches use the best one the processor has;
-// tests and benchmarks may force another to compare them.
+// Internal: the pixel-run kernels behind the searches, in a plain, an SSE2,
+// an AVX2 and an AVX-512 version (the last differs from the AVX2 one in
+// findBoxes only). The searches use the best one the processor has; tests
+// and benchmarks may force another to compare them.
 //
 // A run is `count` pixels of three bytes (blue, green, red) with no fill
 // between them, such as one row of a buffer or a part of it; a run of 4-byte
@@ -86,7 +87,7 @@ struct Kernels {
     int32_t (*findBoxes)(const BoxProbe& boxes, const uint8_t* const* runs, int32_t count);
 };
 
-enum class Path { Scalar, Sse2, Avx2 };
+enum class Path { Scalar, Sse2, Avx2, Avx512 };
 
 bool Supported(Path path);
 const Kernels& KernelsFor(Path path); // a path that is not supported gives Scalar
@@ -100,5 +101,9 @@ bool ForcePath(Path path);
 extern const Kernels kScalar;
 extern const Kernels kSse2;
 extern const Kernels kAvx2;
+extern const Kernels kAvx512;
+
+// The AVX-512 findBoxes (ScanAvx512.cpp).
+int32_t FindBoxesAvx512(const BoxProbe& boxes, const uint8_t* const* runs, int32_t count);
 
 } // namespace huetap::scan

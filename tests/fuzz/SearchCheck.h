@@ -11,7 +11,8 @@ namespace huetap::fuzz {
 
 inline void sameAsReference(const TBDBitmapData& buf, const TBDBitmapData& img, uint32_t color,
                             const TBDTolerance& tolerance) {
-    for (scan::Path path : {scan::Path::Scalar, scan::Path::Sse2, scan::Path::Avx2}) {
+    for (scan::Path path :
+         {scan::Path::Scalar, scan::Path::Sse2, scan::Path::Avx2, scan::Path::Avx512}) {
         if (!scan::ForcePath(path))
             continue;
         int32_t x = -2, y = -2, rx = -3, ry = -3;

@@ -19,7 +19,7 @@ using scan::Path;
 
 std::vector<Path> fastPaths() {
     std::vector<Path> paths;
-    for (Path p : {Path::Sse2, Path::Avx2})
+    for (Path p : {Path::Sse2, Path::Avx2, Path::Avx512})
         if (scan::Supported(p))
             paths.push_back(p);
     return paths;
@@ -160,6 +160,47 @@ TEST_P(Kernels, FindTheOnlyHitWhereverItIs) {
                       at + 3 < count ? at + 3 : -1);
             second[3 * at + 2] = 0x44;
         }
+    }
+}
+
+// Runs long enough for the widest steps of every kernel, whose first box
+// holds in most windows and the others seldom, searched hit after hit from
+// the pixel after the last one, as the sub-image search goes on past a
+// position that its full compare rejects; each run ends at a guard page.
+TEST_P(Kernels, LongRunsAgreeHitAfterHit) {
+    const scan::Kernels& fast = scan::KernelsFor(GetParam());
+    const scan::Kernels& plain = scan::kScalar;
+    Draw d(8);
+    for (int32_t count : {5207, 5208, 5230, 12000}) {
+        std::vector<std::unique_ptr<Guarded>> pages;
+        const uint8_t* runs[scan::kMaxProbes];
+        for (int q = 0; q < scan::kMaxProbes; ++q) {
+            pages.push_back(std::make_unique<Guarded>(3 * count));
+            uint8_t* run = pages.back()->atEnd();
+            for (int32_t b = 0; b < 3 * count; ++b)
+                run[b] = d.byte();
+            runs[q] = run;
+        }
+        for (int n = 1; n <= scan::kMaxProbes; ++n)
+            for (uint8_t limit : {1, 2}) {
+                uint32_t pixels[scan::kMaxProbes];
+                for (int q = 0; q < n; ++q)
+                    pixels[q] = q == 0 ? 0x010101 : d.pixel(); // the first holds 1 in 8 pixels
+                const scan::BoxProbe boxes = scan::BoxProbeOf(pixels, n, {limit, limit, limit});
+                for (int32_t k = 0; k < count;) {
+                    const uint8_t* from[scan::kMaxProbes];
+                    for (int q = 0; q < n; ++q)
+                        from[q] = runs[q] + 3 * k;
+                    const int32_t want = plain.findBoxes(boxes, from, count - k);
+                    const int32_t got = fast.findBoxes(boxes, from, count - k);
+                    if (got != want)
+                        FAIL() << "count " << count << " boxes " << n << " limit " << int{limit}
+                               << " from " << k << ": " << got << " instead of " << want;
+                    if (want < 0)
+                        break;
+                    k += want + 1;
+                }
+            }
     }
 }
 
@@ -450,10 +491,15 @@ TEST_P(Searches, LargeImageSearchesAgree) {
         const int32_t bw = 100 + d.below(300);
         randomBuffer(b, trial % 2 ? bw & ~3 : bw, 20 + d.below(30), d);
         const int32_t w = 1 + d.below(60), h = 1 + d.below(12);
-        cutImage(b, img, w, h, d, d.below(2) ? static_cast<int32_t>(d.pixel()) : -1);
+        const int32_t key = d.below(2) ? static_cast<int32_t>(d.pixel()) : -1;
+        cutImage(b, img, w, h, d, key);
         const TBDTolerance t =
             trial % 4 == 3 ? d.tolerance() : TBDTolerance{d.below(3), d.below(3), d.below(3)};
         SCOPED_TRACE(testing::Message() << "trial " << trial);
+        expectImageSearchesAgree(b, img, t);
+        // Another cut loaded into the same image (same size, same memory):
+        // the anchors of the last search must not outlive its pixels.
+        cutImage(b, img, w, h, d, key);
         expectImageSearchesAgree(b, img, t);
     }
     TBDBitmapData big, sampled; // more pixels than the histogram counts
