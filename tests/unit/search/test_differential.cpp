@@ -172,10 +172,10 @@ TEST_P(Kernels, LongRunsAgreeHitAfterHit) {
     const scan::Kernels& plain = scan::kScalar;
     Draw d(8);
     for (int32_t count : {5207, 5208, 5230, 12000}) {
-        std::vector<std::unique_ptr<Guarded>> pages;
+        std::vector<std::unique_ptr<GuardedBytes>> pages;
         const uint8_t* runs[scan::kMaxProbes];
         for (int q = 0; q < scan::kMaxProbes; ++q) {
-            pages.push_back(std::make_unique<Guarded>(3 * count));
+            pages.push_back(std::make_unique<GuardedBytes>(3 * count));
             uint8_t* run = pages.back()->atEnd();
             for (int32_t b = 0; b < 3 * count; ++b)
                 run[b] = d.byte();
