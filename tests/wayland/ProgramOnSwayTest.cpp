@@ -168,6 +168,20 @@ protected:
         ASSERT_TRUE(waitFor([&] { return driver_->pixel(p.x, p.y) != before; }))
             << "the radio button did not take the click";
     }
+    // sway lists a picture some time before it takes pointer events: until
+    // then the window below sees the pointer. Once that window has nothing
+    // more of it (or was left), a click goes to the picture.
+    void waitForThePictureToTakeThePointer(WaylandTestClient& below, ScreenPoint at) {
+        while (!below.waitForLine({""}, 300).empty()) {
+        } // what it saw before
+        bool taken = false;
+        for (int attempt = 0; attempt < 30 && !taken; ++attempt) {
+            ASSERT_NO_FATAL_FAILURE(pointTo({at.x + attempt % 2, at.y}));
+            const std::string seen = below.waitForLine({"enter", "motion", "leave"}, 1000);
+            taken = seen.empty() || seen.rfind("leave", 0) == 0;
+        }
+        ASSERT_TRUE(taken) << "the window below kept the pointer";
+    }
     // Random intervals (0.1 to 5 s) rather than the fixed 10 s, and the
     // target square's colour taken on the frozen picture; the test's own
     // clicks are read away.
@@ -175,7 +189,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(clickRadio(at::randomInterval));
         ASSERT_NO_FATAL_FAILURE(clickAt(control(at::captureColour)));
         ASSERT_TRUE(waitFor(pictureShown)) << "no frozen picture";
-        ASSERT_NO_FATAL_FAILURE(pointTo({kSqX + 20, kSqY + 10}));
+        ASSERT_NO_FATAL_FAILURE(
+            waitForThePictureToTakeThePointer(*target_, {kSqX + 20, kSqY + 10}));
         ASSERT_NO_FATAL_FAILURE(clickAt({kSqX + 20, kSqY + 10}));
         ASSERT_TRUE(waitFor([] { return !pictureShown(); }))
             << "the click did not close the picture";
@@ -287,18 +302,7 @@ TEST_F(ProgramOnSway, PicksAndClicksOnASecondOutputAtScale2) {
     ASSERT_NO_FATAL_FAILURE(clickRadio(at::randomInterval)); // not the fixed 10 s
     ASSERT_NO_FATAL_FAILURE(clickAt(control(at::captureColour)));
     ASSERT_TRUE(waitFor([] { return picturesShown() == 2; })) << "not a picture on each output";
-    // sway lists a picture some time before it takes pointer events: until
-    // then the window below sees the pointer. Once that window has nothing
-    // more of it (or was left), one click goes to the picture.
-    while (!there.waitForLine({""}, 300).empty()) {
-    } // what it saw before
-    bool taken = false;
-    for (int attempt = 0; attempt < 30 && !taken; ++attempt) {
-        ASSERT_NO_FATAL_FAILURE(pointTo({inside.x + attempt % 2, inside.y}));
-        const std::string seen = there.waitForLine({"enter", "motion", "leave"}, 1000);
-        taken = seen.empty() || seen.rfind("leave", 0) == 0;
-    }
-    ASSERT_TRUE(taken) << "the window below kept the pointer";
+    ASSERT_NO_FATAL_FAILURE(waitForThePictureToTakeThePointer(there, inside));
     ASSERT_NO_FATAL_FAILURE(clickAt(inside));
     const bool closed = waitFor([] { return !pictureShown(); });
     ASSERT_TRUE(closed) << "the click did not close the pictures; sway shows " << describeShown();
