@@ -31,9 +31,10 @@
 # default "300 200"; GNOME_PORTAL_AT moves with it), GNOME_PORTAL_PICK (the
 # second square's place on the client's output, default "900 500"; GNOME 48
 # centres new windows, so where the program's window does not cover it).
-# GNOME_PORTAL_SHELL=1: GNOME Shell in place of bare mutter (GNOME 48, see
-# scripts/lib/gnome-session.sh); the program is asked for its shortcuts,
-# which program_run.py adds and presses (--shortcuts).
+# GNOME_PORTAL_SHELL=1: GNOME Shell in place of bare mutter (see
+# scripts/lib/gnome-session.sh); with GNOME_PORTAL_SHORTCUTS=1 too (GNOME 48:
+# the desktop's shortcuts) the program is asked for its shortcuts, which
+# program_run.py adds and presses (--shortcuts).
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 . "${GNOME_PORTAL_WORK:-scripts/lib}/gnome-session.sh"
@@ -105,7 +106,7 @@ program() {
     local x=$((at[0] - square[0])) y=$((at[1] - square[1])) end=() huetap
     [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
     [ -z "${GNOME_PORTAL_CHANGES:-}" ] || end+=(--changes "$client")
-    [ -z "${GNOME_PORTAL_SHELL:-}" ] || end+=(--shortcuts)
+    [ -z "${GNOME_PORTAL_SHORTCUTS:-}" ] || end+=(--shortcuts)
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
     huetap=$!
     pids+=($huetap)
@@ -118,8 +119,8 @@ program() {
     grep -q "^huetap: using portal" "$work/huetap.log" ||
         { echo "FAIL: the program did not choose the portal"; rc=1; }
     [ $rc != 0 ] || echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE}" \
-        "the program took the colour${GNOME_PORTAL_SHELL:+ (over D-Bus)}, clicked the square's first pixel at ${at[*]} from Start()" \
-        "to Stop()${GNOME_PORTAL_SHELL:+, on GNOME Shell had its shortcuts added: Ctrl+F2 ran, Ctrl+F3 stopped}${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
+        "the program took the colour${GNOME_PORTAL_SHORTCUTS:+ (over D-Bus)}, clicked the square's first pixel at ${at[*]} from Start()" \
+        "to Stop()${GNOME_PORTAL_SHELL:+, on GNOME Shell}${GNOME_PORTAL_SHORTCUTS:+ had its shortcuts added: Ctrl+F2 ran, Ctrl+F3 stopped}${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
         "EXIT ended it"
 }
 "${GNOME_PORTAL_RUN:-program}"

@@ -26,8 +26,9 @@
 gnome_session_packages=(mutter pipewire pipewire-bin wireplumber xdg-desktop-portal
                         xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session
                         systemd)
-[ -z "${GNOME_PORTAL_SHELL:-}" ] ||
-    gnome_session_packages+=(gnome-shell gnome-control-center dbus-daemon)
+[ -z "${GNOME_PORTAL_SHELL:-}" ] || gnome_session_packages+=(gnome-shell dbus-daemon)
+# GNOME 48's portal binds shortcuts through the Settings' provider.
+[ -z "${GNOME_PORTAL_SHORTCUTS:-}" ] || gnome_session_packages+=(gnome-control-center)
 gnome_stage=${GNOME_PORTAL_STAGE:-outer}
 
 gnome_session_enter() {
