@@ -107,7 +107,6 @@ program() {
     [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
     [ -z "${GNOME_PORTAL_CHANGES:-}" ] || end+=(--changes "$client")
     [ -z "${GNOME_PORTAL_SHORTCUTS:-}" ] || end+=(--shortcuts)
-    [ -z "${GNOME_PORTAL_SHELL:-}" ] || end+=(--shell)
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
     huetap=$!
     pids+=($huetap)
@@ -120,7 +119,7 @@ program() {
     grep -q "^huetap: using portal" "$work/huetap.log" ||
         { echo "FAIL: the program did not choose the portal"; rc=1; }
     [ $rc != 0 ] || echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE}" \
-        "the program took the colour${GNOME_PORTAL_SHELL:+ (over D-Bus)}, clicked the square's first pixel at ${at[*]} from Start()" \
+        "the program took the colour${GNOME_PORTAL_SHORTCUTS:+ (over D-Bus)}, clicked the square's first pixel at ${at[*]} from Start()" \
         "to Stop()${GNOME_PORTAL_SHELL:+, on GNOME Shell}${GNOME_PORTAL_SHORTCUTS:+ had its shortcuts added: Ctrl+F2 ran, Ctrl+F3 stopped}${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
         "EXIT ended it"
 }

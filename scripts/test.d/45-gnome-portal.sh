@@ -9,13 +9,12 @@
 # again after 3 to 8 s of a still screen (the clicks must follow each
 # change), and a second run is ended by the desktop and START asks again;
 # with the client on the second of two
-# (streams placed by their position); on a monitor scaled 200 % in the
-# logical layout, the square where only a relative motion reaches, on mutter
-# and on GNOME Shell (there a run follows the square hidden and shown again
-# too); and there
+# (streams placed by their position); on GNOME Shell with a monitor scaled
+# 200 % in the logical layout, the square where only a relative motion
+# reaches, and a run that follows the square hidden and shown again; and there
 # the backend alone, whose search must find a colour that one device pixel
-# alone shows and click the point that holds it. About two and a half
-# minutes on a fresh machine (most of it the packages), 90 s after.
+# alone shows and click the point that holds it. About three and a half
+# minutes on a fresh machine (most of it the packages), 130 s after on 2 cores.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # The runs need the same packages: listed once.
@@ -25,11 +24,9 @@ GNOME_PORTAL_MONITORS="1920x1080 1280x720" GNOME_PORTAL_OUTPUT=1 GNOME_PORTAL_AT
     bash scripts/gnome-portal-check.sh
 # 2560x1440 pixels at scale 2: 1280x720 logical pixels. The square lies
 # beyond the quarter of the pixels the portal lets an absolute motion reach.
-GNOME_PORTAL_MONITORS=2560x1440 GNOME_PORTAL_SCALE=2 GNOME_PORTAL_SQUARE="1000 400" \
-    bash scripts/gnome-portal-check.sh
-# The same on GNOME Shell, as users have it (its top bar, its own placing and
-# focus of windows), with a run that follows the square hidden and shown
-# again after a still screen; the colour set over D-Bus.
+# On GNOME Shell, as users have it (its top bar, its own placing and focus
+# of windows), with a run that follows the square hidden and shown again
+# after a still screen.
 GNOME_PORTAL_SHELL=1 GNOME_PORTAL_CHANGES=1 GNOME_PORTAL_MONITORS=2560x1440 GNOME_PORTAL_SCALE=2 \
     GNOME_PORTAL_SQUARE="1000 400" bash scripts/gnome-portal-check.sh
 # One device pixel of the client drawn at buffer scale 2, not under the point's centre.

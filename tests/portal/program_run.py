@@ -7,15 +7,13 @@ interval of half a second typed in; then Start() and Stop() over D-Bus with
 busctl; with --end-outside, a second run that the desktop ends (the portal's
 GNOME side goes away), after which one START asks again (GNOME 48: gets the
 grant back with no dialog) and a third run clicks.
-With --shell (GNOME Shell), the colour and the interval are set over D-Bus
-in place of the pick-up.
 Before the consent, a script's FindColor is refused with the status text;
 after the first run a script's Run of the colour clicks it to its limit, with
 a FindColor between its clicks. The test client's log says where each click
 landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
-                 [--shell] [--changes CLIENT_PID] [--shortcuts]
+                 [--changes CLIENT_PID] [--shortcuts]
 
 With --changes, the first run goes on while the client's squares are hidden
 and shown again (SIGUSR1) after seconds in which the screen was still: the
@@ -58,7 +56,6 @@ ap = argparse.ArgumentParser()
 ap.add_argument("client_log")
 ap.add_argument("points", nargs=6, type=int)
 ap.add_argument("--end-outside", action="store_true")
-ap.add_argument("--shell", action="store_true")
 ap.add_argument("--changes", type=int, metavar="CLIENT_PID")
 ap.add_argument("--shortcuts", action="store_true")
 ap.add_argument("--at", nargs=2, type=int, metavar=("X", "Y"),
@@ -234,8 +231,9 @@ def run_clicks_first(client, what):
         return False
     check(wait(lambda: main_window() is None, 10), what + ": the window hides")
     found = client.wait_presses(2, 30)
-    if not found:  # what the program sees, for the log
-        say("no click; FindColor answers %r" % find_target())
+    if not found:  # what the program sees and counts, for the log
+        say("no click; FindColor answers %r; the program's titles %r" %
+            (find_target(), [a11y.name(w) for _, w in a11y.windows("Huetap")]))
     return check(len(found) >= 2 and all(p == first for p in found),
                  what + ": clicks at %s,%s of the client (%s)" % (first + (found,)))
 
@@ -415,11 +413,10 @@ desk = MutterInput()
 # A session left to mutter to clean up has made it spin at its end.
 atexit.register(desk.stop)
 say("pointer and keys through mutter: monitors", desk.monitors)
-if args.shell:
-    # GNOME Shell (48 always, 43 in 1 start of 3) gives the window started
-    # here, with no launcher's activation token, no focus after the desktop's
-    # dialogs, so no typed key reaches it: the settings come over D-Bus (the
-    # pick-up is checked without the shell).
+if args.shortcuts:
+    # GNOME Shell gives the window no focus after the desktop's dialogs, so
+    # no typed key reaches it: the settings come over D-Bus (the pick-up is
+    # checked without the shell).
     check(remote("SetSettings", "a{sv}", "3", "color", "s", "#B45F2A", "interval_mode", "s",
                  "fixed", "interval_ms", "i", "500"), "colour and interval set over D-Bus")
 else:
