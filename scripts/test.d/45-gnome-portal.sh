@@ -11,7 +11,8 @@
 # with the client on the second of two
 # (streams placed by their position); on GNOME Shell with a monitor scaled
 # 200 % in the logical layout, the square where only a relative motion
-# reaches, and a run that follows the square hidden and shown again; and there
+# reaches, a run that follows the square hidden and shown again, and one
+# that the Shell's own "Stop Screen Sharing" ends; and there
 # the backend alone, whose search must find a colour that one device pixel
 # alone shows and click the point that holds it. About three and a half
 # minutes on a fresh machine (most of it the packages), 130 s after on 2 cores.
@@ -26,9 +27,9 @@ GNOME_PORTAL_MONITORS="1920x1080 1280x720" GNOME_PORTAL_OUTPUT=1 GNOME_PORTAL_AT
 # beyond the quarter of the pixels the portal lets an absolute motion reach.
 # On GNOME Shell, as users have it (its top bar, its own placing and focus
 # of windows), with a run that follows the square hidden and shown again
-# after a still screen.
-GNOME_PORTAL_SHELL=1 GNOME_PORTAL_CHANGES=1 GNOME_PORTAL_MONITORS=2560x1440 GNOME_PORTAL_SCALE=2 \
-    GNOME_PORTAL_SQUARE="1000 400" bash scripts/gnome-portal-check.sh
+# after a still screen, and a run that the Shell's "Stop Screen Sharing" ends.
+GNOME_PORTAL_SHELL=1 GNOME_PORTAL_CHANGES=1 GNOME_PORTAL_END=1 GNOME_PORTAL_MONITORS=2560x1440 \
+    GNOME_PORTAL_SCALE=2 GNOME_PORTAL_SQUARE="1000 400" bash scripts/gnome-portal-check.sh
 # One device pixel of the client drawn at buffer scale 2, not under the point's centre.
 GNOME_PORTAL_RUN=smoke GNOME_PORTAL_MONITORS=2560x1440 GNOME_PORTAL_SCALE=2 \
     GNOME_PORTAL_DEVICE_PIXEL=1 bash scripts/gnome-portal-check.sh
