@@ -10,9 +10,10 @@
 # colour (the window may cover the first), a run started over D-Bus that
 # must click the first square's first pixel, stopped over D-Bus; with
 # GNOME_PORTAL_END=1 a second run that the desktop ends, and a third after
-# START asked again; with GNOME_PORTAL_CHANGES=1 the first run goes on while
-# the client hides and shows its squares after seconds of a still screen, and
-# the clicks must follow each change.
+# START asked again (on GNOME Shell, with GNOME_PORTAL_CHANGES too, the
+# Shell's own "Stop Screen Sharing" ends it); with GNOME_PORTAL_CHANGES=1 the
+# first run goes on while the client hides and shows its squares after
+# seconds of a still screen, and the clicks must follow each change.
 # GNOME_PORTAL_RUN=smoke: portal_smoke (the backend itself) must see the
 # colour and click its first pixel; then the portal's GNOME side goes away
 # and the backend must stop reading and clicking. With
@@ -34,9 +35,10 @@
 # GNOME_PORTAL_EXAMPLES=1: after the script's Run the scripting examples
 # (examples/) run against the program: a preset saved and put back, an image
 # found and clicked, a run to its limit.
-# GNOME_PORTAL_SHELL=1: GNOME Shell in place of bare mutter (GNOME 48, see
-# scripts/lib/gnome-session.sh); the program is asked for its shortcuts,
-# which program_run.py adds and presses (--shortcuts).
+# GNOME_PORTAL_SHELL=1: GNOME Shell in place of bare mutter (see
+# scripts/lib/gnome-session.sh); with GNOME_PORTAL_SHORTCUTS=1 too (GNOME 48:
+# the desktop's shortcuts) the program is asked for its shortcuts, which
+# program_run.py adds and presses (--shortcuts).
 set -euo pipefail
 [ -n "${GNOME_PORTAL_STAGE:-}" ] || cd "$(dirname "$0")/.."
 . "${GNOME_PORTAL_WORK:-scripts/lib}/gnome-session.sh"
@@ -107,9 +109,9 @@ ended_by_exit() { # PID
 # client's output's place: the fill, and inside the second square.
 program() {
     local x=$((at[0] - square[0])) y=$((at[1] - square[1])) end=() huetap
-    [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside)
+    [ -z "${GNOME_PORTAL_END:-}" ] || end=(--end-outside ${GNOME_PORTAL_SHELL:+${GNOME_PORTAL_CHANGES:+--shell-stops}})
     [ -z "${GNOME_PORTAL_CHANGES:-}" ] || end+=(--changes "$client")
-    [ -z "${GNOME_PORTAL_SHELL:-}" ] || end+=(--shortcuts)
+    [ -z "${GNOME_PORTAL_SHORTCUTS:-}" ] || end+=(--shortcuts)
     [ -z "${GNOME_PORTAL_EXAMPLES:-}" ] || end+=(--examples "$work")
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/huetap" >"$work/huetap.log" 2>&1 &
     huetap=$!
@@ -123,8 +125,8 @@ program() {
     grep -q "^huetap: using portal" "$work/huetap.log" ||
         { echo "FAIL: the program did not choose the portal"; rc=1; }
     [ $rc != 0 ] || echo "PASS: on monitors ${GNOME_PORTAL_MONITORS:-1920x1080}${GNOME_PORTAL_SCALE:+ at scale $GNOME_PORTAL_SCALE}" \
-        "the program took the colour${GNOME_PORTAL_SHELL:+ (over D-Bus)}, clicked the square's first pixel at ${at[*]} from Start()" \
-        "to Stop()${GNOME_PORTAL_EXAMPLES:+, ran the scripting examples}${GNOME_PORTAL_SHELL:+, on GNOME Shell had its shortcuts added: Ctrl+F2 ran, Ctrl+F3 stopped}${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session and asked again at START};" \
+        "the program took the colour${GNOME_PORTAL_SHORTCUTS:+ (over D-Bus)}, clicked the square's first pixel at ${at[*]} from Start()" \
+        "to Stop()${GNOME_PORTAL_EXAMPLES:+, ran the scripting examples}${GNOME_PORTAL_SHELL:+, on GNOME Shell}${GNOME_PORTAL_SHORTCUTS:+ had its shortcuts added: Ctrl+F2 ran, Ctrl+F3 stopped}${GNOME_PORTAL_CHANGES:+, followed the square hidden and shown after a still screen}${GNOME_PORTAL_END:+, stopped when the desktop ended the session${GNOME_PORTAL_SHELL:+${GNOME_PORTAL_CHANGES:+ (its Stop Screen Sharing)}} and asked again at START};" \
         "EXIT ended it"
 }
 "${GNOME_PORTAL_RUN:-program}"

@@ -26,8 +26,9 @@
 gnome_session_packages=(mutter pipewire pipewire-bin wireplumber xdg-desktop-portal
                         xdg-desktop-portal-gnome at-spi2-core python3-gi dbus-user-session
                         systemd)
-[ -z "${GNOME_PORTAL_SHELL:-}" ] ||
-    gnome_session_packages+=(gnome-shell gnome-control-center dbus-daemon)
+[ -z "${GNOME_PORTAL_SHELL:-}" ] || gnome_session_packages+=(gnome-shell dbus-daemon)
+# GNOME 48's portal binds shortcuts through the Settings' provider.
+[ -z "${GNOME_PORTAL_SHORTCUTS:-}" ] || gnome_session_packages+=(gnome-control-center)
 gnome_stage=${GNOME_PORTAL_STAGE:-outer}
 
 gnome_session_enter() {
@@ -95,9 +96,12 @@ gnome_session_cleanup() {
 
 # GNOME Shell wants a system bus (an empty one of the session's own) and
 # exports AT-SPI only when asked before it starts; the program's menu entry,
-# by which the portal gives it its app id.
+# by which the portal gives it its app id. Its welcome dialog of a first
+# login is modal: not shown.
 gnome_shell_prepare() {
     printf "[org/gnome/desktop/interface]\ntoolkit-accessibility=true\n" \
+        >>"$HOME/.config/glib-2.0/settings/keyfile"
+    printf "[org/gnome/shell]\nwelcome-dialog-last-shown-version='999'\n" \
         >>"$HOME/.config/glib-2.0/settings/keyfile"
     cat >"$work/system-bus.conf" <<EOF
 <busconfig><type>system</type><listen>unix:path=$XDG_RUNTIME_DIR/system_bus_socket</listen>
@@ -158,7 +162,12 @@ gnome_session_start() {
     waitfor 200 busctl --user status org.gnome.Mutter.ScreenCast
     if [ -n "${GNOME_PORTAL_SHELL:-}" ]; then
         # It starts in the overview, as at a login, where keys would go.
+        # Left once its start is complete (it says so): left during the
+        # start's animation, GNOME Shell 43 kept the pointer and the keys
+        # from the windows (seen: about 1 run in 3 where no click reached
+        # the client, the top bar shown over its full screen).
         waitfor 200 busctl --user status org.gnome.Shell.Screenshot
+        waitfor 200 grep -q "GNOME Shell started" "$work/mutter.log" || true
         busctl --user set-property org.gnome.Shell /org/gnome/Shell org.gnome.Shell \
             OverviewActive b false || true
     fi

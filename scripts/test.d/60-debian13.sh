@@ -48,11 +48,12 @@ bash scripts/debian13/chroot.sh run "$root" bash -c "
     cd /src
     # Installed after the suite, which thus runs as on a machine without them.
     . scripts/lib/packages.sh
-    ensure_packages \$(GNOME_PORTAL_SHELL=1 HUETAP_LIST_PACKAGES=1 bash scripts/gnome-portal-check.sh)
+    ensure_packages \$(GNOME_PORTAL_SHELL=1 GNOME_PORTAL_SHORTCUTS=1 HUETAP_LIST_PACKAGES=1 \
+        bash scripts/gnome-portal-check.sh)
     echo \"debian13: GNOME 48 installed after \$((SECONDS + $((SECONDS - start)))) s\"
     export GNOME_PORTAL_PICK='1500 850'
     GNOME_PORTAL_END=1 GNOME_PORTAL_CHANGES=1 unshare --net bash scripts/gnome-portal-check.sh
     echo \"debian13: mutter 48 done after \$((SECONDS + $((SECONDS - start)))) s\"
-    GNOME_PORTAL_SHELL=1 unshare --net bash scripts/gnome-portal-check.sh
+    GNOME_PORTAL_SHELL=1 GNOME_PORTAL_SHORTCUTS=1 unshare --net bash scripts/gnome-portal-check.sh
 "
 echo "debian13: ok after $((SECONDS - start)) s"

@@ -1,7 +1,7 @@
 """What the GNOME checks read and press through the accessibility bus
 (AT-SPI), with python3-gi only: the registry's applications and windows, a
-node's name, role, states and text, its first action, and text set into an
-edit box. No input events and no screen coordinates.
+node's name, role, states, text and place on the screen, its first action,
+and text set into an edit box. No input events.
 """
 from gi.repository import Gio, GLib
 
@@ -55,6 +55,11 @@ class Bus:
     def act(self, node):
         return self.ask(node, "org.a11y.atspi.Action", "DoAction", GLib.Variant("(i)", (0,)),
                         "(b)")
+
+    def extents(self, node):
+        """x, y, width and height on the screen."""
+        return self.ask(node, "org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (0,)),
+                        "((iiii))")
 
     def windows(self, app_name=None):
         """(application name, window) of every window in the registry."""

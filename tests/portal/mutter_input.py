@@ -11,7 +11,8 @@ from gi.repository import Gio, GLib
 RD, SC, DC = ("org.gnome.Mutter.RemoteDesktop", "org.gnome.Mutter.ScreenCast",
               "org.gnome.Mutter.DisplayConfig")
 STATE = "(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})"
-LOGICAL_LAYOUT = 1  # layout-mode: monitors placed by their logical size
+LOGICAL_LAYOUT = 1
+BTN_LEFT = 0x110  # linux/input-event-codes.h  # layout-mode: monitors placed by their logical size
 
 
 class MutterInput:
@@ -79,5 +80,17 @@ class MutterInput:
             self.call(RD, self.session, RD + ".Session", "NotifyKeyboardKeysym", "(ub)", keysym,
                       pressed)
 
+    def click(self):
+        """A left press and release where the pointer is."""
+        for pressed in (True, False):
+            try:
+                self.call(RD, self.session, RD + ".Session", "NotifyPointerButton", "(ib)",
+                          BTN_LEFT, pressed)
+            except GLib.Error:
+                return  # the press ended the session (GNOME Shell's sharing button)
+
     def stop(self):
-        self.call(RD, self.session, RD + ".Session", "Stop")
+        try:
+            self.call(RD, self.session, RD + ".Session", "Stop")
+        except GLib.Error:
+            pass  # the desktop ended it already

@@ -5,15 +5,16 @@ colour pick-up (its button pressed through AT-SPI, the pointer moved by the
 check's own mutter session, a character typed to take the colour); a fixed
 interval of half a second typed in; then Start() and Stop() over D-Bus with
 busctl; with --end-outside, a second run that the desktop ends (the portal's
-GNOME side goes away), after which one START asks again (GNOME 48: gets the
-grant back with no dialog) and a third run clicks.
+GNOME side goes away; with --shell-stops and --changes, GNOME Shell's own
+"Stop Screen Sharing" pressed), after which one START asks again (GNOME 48:
+gets the grant back with no dialog) and a third run clicks.
 Before the consent, a script's FindColor is refused with the status text;
 after the first run a script's Run of the colour clicks it to its limit, with
 a FindColor right after the Run and one between its clicks. The test
 client's log says where each click landed.
 
   program_run.py CLIENT_LOG FILL_X FILL_Y PICK_X PICK_Y FIRST_X FIRST_Y [--end-outside]
-                 [--changes CLIENT_PID] [--shortcuts] [--examples DIR]
+                 [--shell-stops] [--changes CLIENT_PID] [--shortcuts] [--examples DIR]
                  [--desktop kde [--kde-keys]]
 
 With --changes, the first run goes on while the client's squares are hidden
@@ -78,6 +79,7 @@ ap = argparse.ArgumentParser()
 ap.add_argument("client_log")
 ap.add_argument("points", nargs=6, type=int)
 ap.add_argument("--end-outside", action="store_true")
+ap.add_argument("--shell-stops", action="store_true")
 ap.add_argument("--changes", type=int, metavar="CLIENT_PID")
 ap.add_argument("--shortcuts", action="store_true")
 ap.add_argument("--examples", metavar="DIR")
@@ -256,6 +258,9 @@ def run_clicks_first(client, what):
         return False
     check(wait(lambda: main_window() is None, 10), what + ": the window hides")
     found = client.wait_presses(2, 30)
+    if not found:  # what the program sees and counts, for the log
+        say("no click; FindColor answers %r; the program's titles %r" %
+            (find_target(), [a11y.name(w) for _, w in a11y.windows("Huetap")]))
     return check(len(found) >= 2 and all(p == first for p in found),
                  what + ": clicks at %s,%s of the client (%s)" % (first + (found,)))
 
@@ -485,12 +490,54 @@ def keys_from_settings(client):
           "the window's keys line goes: the keys are those asked (%r)" % keys_line())
 
 
+def overview(shown):
+    """GNOME Shell's overview opened or closed, and then so."""
+    def now():
+        return subprocess.run(["busctl", "--user", "get-property", "org.gnome.Shell",
+                               "/org/gnome/Shell", "org.gnome.Shell", "OverviewActive"],
+                              timeout=20, capture_output=True, text=True).stdout.split()
+    subprocess.run(["busctl", "--user", "set-property", "org.gnome.Shell", "/org/gnome/Shell",
+                    "org.gnome.Shell", "OverviewActive", "b", "true" if shown else "false"],
+                   timeout=20)
+    wait(lambda: now() == ["b", "true" if shown else "false"], 10)
+
+
+def stop_sharing(client):
+    """GNOME Shell's top-bar button, which has no action, pressed with the
+    pointer at its middle in the overview (the client's full screen hides
+    the top bar). The squares hide first: the run's clicks on the client's
+    picture there would close the overview. The button stops every remote
+    desktop session, the check's own too; the squares show again after."""
+    os.kill(args.changes, signal.SIGUSR1)
+    client.wait_presses(100, 4 * INTERVAL_S)  # the clicks stop once hidden
+    overview(True)
+    box = wait(lambda: next((box for _, w in a11y.windows("gnome-shell") for n in a11y.tree(w)
+                             if a11y.name(n) == "Stop Screen Sharing"
+                             for box in [a11y.extents(n)] if box[2] > 0), None), 10)
+    if not box:
+        give_up("GNOME Shell shows no \"Stop Screen Sharing\"")
+    x, y, w, h = box
+    say("the session ends from outside: GNOME Shell's \"Stop Screen Sharing\" at %d,%d pressed"
+        % (x, y))
+    desk.move(x + w // 2, y + h // 2)
+    desk.click()
+    overview(False)
+    os.kill(args.changes, signal.SIGUSR1)
+
+
 def end_outside(client):
+    if args.shell_stops:
+        stop_sharing(client)
+        return end_seen(client)
     pid = desk.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                     "GetConnectionUnixProcessID", "(s)",
                     "org.freedesktop.impl.portal.desktop.gnome", reply="(u)")[0]
     say("the session ends from outside: the portal's GNOME side (pid %d) goes" % pid)
     os.kill(pid, signal.SIGTERM)
+    end_seen(client)
+
+
+def end_seen(client):
     check(wait(lambda: main_window() is not None, 15), "the window comes back")
     said = wait(box_says, 10)
     check(said and any("stopped" in text or "ended" in text for text in said),
