@@ -41,12 +41,12 @@ Pattern sampled(const RenderedWindow& w, int32_t step) {
     p.height = w.height / step;
     const int32_t centre = step / 2;
     p.pixels.reserve(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
-    for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t y = 0; y < p.height; ++y) {
+        const uint32_t* row =
+            w.pixels.data() + static_cast<size_t>(y * step + centre) * static_cast<size_t>(w.width);
         for (int32_t x = 0; x < p.width; ++x)
-            p.pixels.push_back(w.pixels[static_cast<size_t>(y * step + centre) *
-                                            static_cast<size_t>(w.width) +
-                                        static_cast<size_t>(x * step + centre)] &
-                               0xFFFFFFu);
+            p.pixels.push_back(row[x * step + centre] & 0xFFFFFFu);
+    }
     return p;
 }
 
