@@ -20,9 +20,11 @@ constexpr int kMaxHits = 64;
 // The pixels around an anchor that must be the same: 33 x 3.
 constexpr int32_t kStripHalfWidth = 16;
 constexpr int32_t kStripHalfHeight = 1;
-// Anchors, one per band of rows, so that a part that changed since it was
-// shown (a blinking text cursor, the swatch) leaves the others.
+// Anchors, one per cell of a grid over the content, so that a part that
+// changed since it was shown (a blinking text cursor, the swatch), or lies
+// beyond the picture, leaves the others.
 constexpr int32_t kBands = 3;
+constexpr int32_t kColumns = 2;
 // Of the content's pixels on the picture, the share that may differ.
 constexpr int64_t kMismatchDivisor = 10;
 
@@ -50,19 +52,21 @@ Pattern sampled(const RenderedWindow& w, int32_t step) {
     return p;
 }
 
-// In each band of rows, the pixel of the content's rarest colour among those
-// that differ from their left neighbour (an edge: rarer on the rest of the
-// screen than the inside of a flat area).
+// In each cell, the pixel of the content's rarest colour among those that
+// differ from their left neighbour (an edge: rarer on the rest of the screen
+// than the inside of a flat area).
 void chooseAnchors(Pattern& p) {
     std::unordered_map<uint32_t, int32_t> counts;
     counts.reserve(4096);
     for (const uint32_t c : p.pixels)
         ++counts[c];
-    for (int32_t band = 0; band < kBands; ++band) {
+    for (int32_t cell = 0; cell < kBands * kColumns; ++cell) {
+        const int32_t band = cell / kColumns, column = cell % kColumns;
         std::optional<Anchor> best;
         int32_t bestCount = 0;
         for (int32_t y = band * p.height / kBands; y < (band + 1) * p.height / kBands; ++y)
-            for (int32_t x = 1; x < p.width; ++x) {
+            for (int32_t x = std::max(1, column * p.width / kColumns);
+                 x < (column + 1) * p.width / kColumns; ++x) {
                 const uint32_t c = p.at(x, y);
                 if (c == p.at(x - 1, y))
                     continue;
