@@ -115,7 +115,7 @@ bool showsAt(const Pattern& p, const Anchor& a, const ScreenPixels& picture, int
 
 WindowFinder::WindowFinder(RenderedWindow window)
     : window_(std::move(window)), device_(patternOf(window_, 1)),
-      screen_(patternOf(window_, window_.scale)) {}
+      screen_(window_.scale == 1 ? device_ : patternOf(window_, window_.scale)) {}
 
 std::optional<ScreenPoint> WindowFinder::findIn(const ScreenPixels& picture) const {
     const bool device = static_cast<bool>(picture.toScreen);
