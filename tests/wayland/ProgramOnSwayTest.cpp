@@ -118,7 +118,7 @@ bool callRemote(const char* method, const QVariantList& args = {}) {
 
 // What a script's FindColor answers for a colour in a scope (left, top,
 // right, bottom): "found x y", or the error.
-std::string findColor(const QString& colour, const ScreenRect& scope) {
+std::string colourFoundByScript(const QString& colour, const ScreenRect& scope) {
     const QString path = QLatin1Char('/') + QString(kId).replace('.', '/');
     QDBusMessage call = QDBusMessage::createMethodCall(kId, path, kId, "FindColor");
     QDBusArgument edges;
@@ -264,8 +264,8 @@ TEST_F(ProgramOnSway, FindColorPassesOverTheShownWindow) {
     const ScreenPoint swatch = control(at::colourSwatch);
     ASSERT_TRUE(waitFor([&] { return driver_->pixel(swatch.x, swatch.y) == colourValue(kTarget); }))
         << "the swatch does not show the colour";
-    EXPECT_EQ(findColor("#B45F2A", {0, main_->at.y, 1920, 1080}), "none -1 -1");
-    EXPECT_EQ(findColor("#B45F2A", {0, 0, 1920, 1080}), "found 100 50");
+    EXPECT_EQ(colourFoundByScript("#B45F2A", {0, main_->at.y, 1920, 1080}), "none -1 -1");
+    EXPECT_EQ(colourFoundByScript("#B45F2A", {0, 0, 1920, 1080}), "found 100 50");
 }
 
 // "Button Down" leaves the button down between clicks; Stop() over D-Bus
