@@ -66,7 +66,7 @@ private:
     bool FindPoint(ScreenPoint& point);
     void SearchRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
     // Where the program's own windows show: never searched.
-    std::vector<ScreenRect> ownWindows() const;
+    SkipList ownWindows() const;
     void SendClick(const ScreenPoint& point);
     // Lets go of every button that a click left down.
     void ReleaseHeld();

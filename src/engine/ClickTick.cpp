@@ -99,8 +99,8 @@ bool TBaseCtrl::FindPoint(ScreenPoint& point) {
     return false;
 }
 
-std::vector<ScreenRect> TBaseCtrl::ownWindows() const {
-    return FForm ? FForm->OwnWindows() : std::vector<ScreenRect>{};
+SkipList TBaseCtrl::ownWindows() const {
+    return FForm ? FForm->OwnWindows() : SkipList{};
 }
 
 void TBaseCtrl::SearchRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {

@@ -3,6 +3,7 @@
 // window implements it.
 
 #include "platform/Desktop.h"
+#include "search/uFunction.h"
 
 #include <QString>
 
@@ -21,9 +22,9 @@ public:
     // already off, when the click limit is reached: stop the job, bring the
     // window back and put back the idle title.
     virtual void btnStopClick() = 0;
-    // The screen rectangles of the program's own windows that show now: a
-    // run never clicks its own windows, so their pixels are not searched.
-    virtual std::vector<ScreenRect> OwnWindows() const { return {}; }
+    // The program's own windows that show now: a run never clicks its own
+    // windows, so their pixels are not searched.
+    virtual SkipList OwnWindows() const { return {}; }
     // After each counted click, with the point clicked and the new count.
     virtual void Clicked(const ScreenPoint& /*at*/, int32_t /*count*/) {}
     // The click limit is reached (same conditions as btnStopClick above).

@@ -65,7 +65,7 @@ public:
     // else why not.
     virtual QString startJob(const std::function<void(TMouseObj&)>& fill) = 0;
     // The program's windows that show now, never searched.
-    virtual std::vector<ScreenRect> ownWindows() const = 0;
+    virtual SkipList ownWindows() const = 0;
     // Told of each run's start, counted clicks and end; empty to stop.
     virtual void setRunEvents(RunEvents events) = 0;
 };

@@ -116,18 +116,61 @@ SkippedAt skippedAtOf(const std::vector<ScreenRect>& skip, const detail::OnScree
     };
 }
 
+// The captured pixels as the finder of our windows reads them: device pixels
+// with their screen points, or screen pixels from their first one's place.
+ScreenPixels pictureOf(const detail::OnScreen& captured, const detail::CaptureRect& r) {
+    ScreenPixels p;
+    p.topRow = captured.pixels.topRow;
+    p.stride = captured.pixels.stride;
+    p.pixelBytes = captured.pixels.pixelBytes;
+    if (captured.toScreen) {
+        p.columns = captured.pixels.width;
+        p.rows = captured.pixels.height;
+        p.toScreen = captured.toScreen;
+        return p;
+    }
+    p.left = wrapAdd(r.left, captured.x);
+    p.top = wrapAdd(r.top, captured.y);
+    p.width = captured.pixels.width;
+    p.height = captured.pixels.height;
+    return p;
+}
+
+// The known windows and those found in the capture, all screen rectangles.
+std::vector<ScreenRect> skippedIn(const SkipList& skip, const detail::OnScreen& captured,
+                                  const detail::CaptureRect& r) {
+    std::vector<ScreenRect> all = skip.known;
+    if (!skip.findIn)
+        return all;
+    const std::vector<ScreenRect> found = skip.findIn(pictureOf(captured, r));
+    all.insert(all.end(), found.begin(), found.end());
+    return all;
+}
+
 } // namespace
+
+void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom, int32_t similarity, ScreenPoint& point,
+                    const std::vector<ScreenRect>& skip) {
+    FindColorPoint(colorText, left, top, right, bottom, similarity, point, SkipList{skip, {}});
+}
+
+void FindImagePoint(const TBDBitmapData* image, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom, int32_t similarity, ScreenPoint& point,
+                    const std::vector<ScreenRect>& skip) {
+    FindImagePoint(image, left, top, right, bottom, similarity, point, SkipList{skip, {}});
+}
 
 // Searches the on-screen part of the capture where it landed: on a desktop
 // that lends its pixels, the frame as the screen delivered it, unconverted.
 void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int32_t right,
-                    int32_t bottom, int32_t similarity, ScreenPoint& point,
-                    const std::vector<ScreenRect>& skip) {
+                    int32_t bottom, int32_t similarity, ScreenPoint& point, const SkipList& skip) {
     const uint32_t pixel = SwapRB(static_cast<uint32_t>(StringToColor(colorText)));
     point = {-1, -1};
     TBDBitmapData buffer;
     detail::OnScreen captured;
-    if (!detail::CaptureScreenArea(searchRectOf(left, top, right, bottom), buffer, captured))
+    const detail::CaptureRect r = searchRectOf(left, top, right, bottom);
+    if (!detail::CaptureScreenArea(r, buffer, captured))
         return;
     scan::Limits limits;
     if (similarity != 100 && !detail::LimitsOf(toleranceFor(similarity), limits))
@@ -135,7 +178,8 @@ void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int
     const scan::ColorProbe probe = scan::ColorProbeOf(pixel, similarity == 100 ? nullptr : &limits);
     int32_t x = -1;
     int32_t y = -1;
-    const SkippedAt skippedAt = skippedAtOf(skip, captured, left, top);
+    const std::vector<ScreenRect> skipped = skippedIn(skip, captured, r);
+    const SkippedAt skippedAt = skippedAtOf(skipped, captured, left, top);
     const bool found = skippedAt ? findColorOutside(captured.pixels, probe, skippedAt, x, y)
                                  : detail::FindColorIn(captured.pixels, probe, x, y);
     if (!found)
@@ -148,8 +192,7 @@ void FindColorPoint(const std::string& colorText, int32_t left, int32_t top, int
 
 // The image must fit inside the on-screen part of the rectangle.
 void FindImagePoint(const TBDBitmapData* image, int32_t left, int32_t top, int32_t right,
-                    int32_t bottom, int32_t similarity, ScreenPoint& point,
-                    const std::vector<ScreenRect>& skip) {
+                    int32_t bottom, int32_t similarity, ScreenPoint& point, const SkipList& skip) {
     point = {-1, -1};
     if (!image)
         return;
@@ -160,9 +203,11 @@ void FindImagePoint(const TBDBitmapData* image, int32_t left, int32_t top, int32
     int32_t x = -1;
     int32_t y = -1;
     const TBDTolerance tolerance = toleranceFor(similarity);
+    detail::OnScreen captured;
+    captured.pixels = detail::RectOf(buffer);
     const bool found =
         detail::FindImageOutside(buffer, *image, similarity == 100 ? nullptr : &tolerance,
-                                 movedBy(skip, r.left, r.top), x, y);
+                                 movedBy(skippedIn(skip, captured, r), r.left, r.top), x, y);
     if (found)
         point = {wrapAdd(left, x + image->Width() / 2), wrapAdd(top, y + image->Height() / 2)};
 }

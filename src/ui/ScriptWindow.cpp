@@ -311,8 +311,8 @@ QString TScriptWindow::startJob(const std::function<void(TMouseObj&)>& fill) {
     return {};
 }
 
-std::vector<ScreenRect> TScriptWindow::ownWindows() const {
-    return form_ ? form_->OwnWindows() : std::vector<ScreenRect>{};
+SkipList TScriptWindow::ownWindows() const {
+    return form_ ? form_->OwnWindows() : SkipList{};
 }
 
 void TScriptWindow::setRunEvents(RunEvents events) {

@@ -24,7 +24,7 @@ public:
     QString busy() const override;
     bool running() const override;
     QString startJob(const std::function<void(TMouseObj&)>& fill) override;
-    std::vector<ScreenRect> ownWindows() const override;
+    SkipList ownWindows() const override;
     void setRunEvents(RunEvents events) override;
 
 private:

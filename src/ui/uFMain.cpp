@@ -2,6 +2,7 @@
 
 #include "HiddenWindows.h"
 #include "KeyPreview.h"
+#include "OwnPixels.h"
 #include "PanelCheck.h"
 #include "Product.h"
 #include "SessionStatus.h"
@@ -87,7 +88,10 @@ QString controlKey(uint32_t vk) {
 
 } // namespace
 
-TMForm::TMForm(QWidget* parent) : TBaseForm(parent) {
+TMForm::TMForm(QWidget* parent)
+    : TBaseForm(parent),
+      placesKnown_(!QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))),
+      ownPixels_(std::make_shared<TOwnPixels>()) {
     // Fixed in size: on Windows the last hint takes the sizing border away.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -222,18 +226,26 @@ QString TMForm::HeldButtonNote() const {
 
 // Every window of ours that shows (this one, the scope overlay, the frozen
 // picture, About, a message, the tray icon), frame included.
-std::vector<ScreenRect> TMForm::OwnWindows() const {
+SkipList TMForm::OwnWindows() const {
+    SkipList shown;
     // A Wayland client does not know where its windows are, except those
-    // that fill the screen (the frozen pictures).
-    const bool placesKnown = !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
-    std::vector<ScreenRect> shown;
-    for (const QWidget* w : QApplication::topLevelWidgets()) {
+    // that fill the screen (the frozen pictures). The others are looked for
+    // by their pixels in the search's picture; one that is not found there
+    // (a fractional scale blends its pixels, another window covers it) is
+    // searched as any other place, since no rectangle would be right.
+    std::vector<QPointer<QWidget>> unplaced;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w->isMinimized())
             continue;
-        if (!placesKnown && !w->isFullScreen() && w->geometry() != w->screen()->geometry())
-            continue;
-        shown.push_back(screenRectOf(*w));
+        if (!placesKnown_ && !w->isFullScreen() && w->geometry() != w->screen()->geometry())
+            unplaced.emplace_back(w);
+        else
+            shown.known.push_back(screenRectOf(*w));
     }
+    if (!unplaced.empty())
+        shown.findIn = [pixels = ownPixels_, unplaced](const ScreenPixels& picture) {
+            return pixels->find(unplaced, picture);
+        };
     return shown;
 }
 

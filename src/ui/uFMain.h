@@ -10,12 +10,15 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 
 namespace huetap {
 
 class SessionStatus;
+class TOwnPixels;
 class TfrmDefine;
 
 // Hotkey ids and keys, as registered last.
@@ -56,7 +59,10 @@ public:
     // The name under which Start() and Stop() are offered on the session
     // bus; empty (as at start) where they are not.
     void SetBusName(const QString& name) { busName_ = name; }
-    std::vector<ScreenRect> OwnWindows() const override;
+    SkipList OwnWindows() const override;
+    // Whether the window system says where our windows are (not Wayland's):
+    // elsewhere, a search looks for them by their pixels.
+    void SetPlacesKnown(bool known) { placesKnown_ = known; }
     void Clicked(const ScreenPoint& at, int32_t count) override;
     void ClickLimitReached() override;
     // Ends the run as STOP does, telling the run's listener why.
@@ -101,6 +107,8 @@ private:
     QPointer<QMessageBox> panelMessage_;
     QPointer<QWidget> focusBeforeRun_; // where the focus was when the run started
     QString busName_;
+    bool placesKnown_;
+    std::shared_ptr<TOwnPixels> ownPixels_;
     bool stopKeyHeld_ = false; // the stop hotkey was registered
     SessionStatus* session_ = nullptr;
     bool placed_ = false;

@@ -488,6 +488,73 @@ TEST_F(ScriptTest, AnImageIsNeverFoundInTheProgramsOwnWindows) {
     EXPECT_EQ(form->FCtrl->FCount, 2);
 }
 
+// Where the desktop does not say where the window is (Wayland), a search
+// finds it by its own pixels in its picture, wherever it shows there:
+// FindColor, FindImage and a run's tick pass over its swatch, which holds the
+// colour they look for. Hidden, its old pixels are searched as any others.
+// The fake copies its pixels, or lends them as a screen does.
+class UnplacedWindow : public ScriptTest, public ::testing::WithParamInterface<bool> {
+protected:
+    QString found(const char* method, const Args& a) {
+        const QDBusMessage r = caller.answer(method, dict(a));
+        if (r.type() != QDBusMessage::ReplyMessage)
+            return r.errorMessage();
+        const auto v = r.arguments();
+        return QStringLiteral("%1 %2 %3").arg(v[0].toBool()).arg(v[1].toInt()).arg(v[2].toInt());
+    }
+    // The window as it renders now, drawn on the screen with its top-left
+    // corner at `at`; the first pixel of `colour` in it (-1, -1: none).
+    QPoint paintWindowAt(const QPoint& at, uint32_t colour) {
+        const QImage shown = form->grab().toImage();
+        QPoint first(-1, -1);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const uint32_t c = SwapRB(shown.pixel(x, y) & 0xFFFFFFu);
+                screen->setPixel(at.x() + x, at.y() + y, c);
+                if (c == colour && first.x() < 0)
+                    first = at + QPoint(x, y);
+            }
+        return first;
+    }
+};
+
+TEST_P(UnplacedWindow, IsFoundByItsPixelsAndPassedOver) {
+    screen->lendPixels(GetParam());
+    form->SetPlacesKnown(false);
+    ASSERT_EQ(set({{"color", "#00FF00"}}).type(), QDBusMessage::ReplyMessage);
+    screen->resize(1024, 768, 0xFFFFFFu);
+    const QPoint at(37, 23); // not where Qt has it
+    ASSERT_NE(form->geometry().topLeft(), at);
+    const QPoint swatch = paintWindowAt(at, kGreen);
+    ASSERT_GE(swatch.x(), 0) << "the swatch shows no green";
+    const QPoint target(at.x() + 10, at.y() + form->height() + 20);
+    ASSERT_FALSE(form->frameGeometry().contains(target));
+    ASSERT_LT(target.y() + 4, 768);
+    screen->fillRect(target.x(), target.y(), 4, 4, kGreen);
+    const QString answer = QStringLiteral("1 %1 %2").arg(target.x()).arg(target.y());
+    EXPECT_EQ(found("FindColor", {{"color", "#00FF00"}}), answer);
+    EXPECT_EQ(found("FindColor", {{"color", "#00F000"}, {"similarity", 90}}), answer);
+    const QVariant image = bytesOf(
+        bmpOf(std::vector<std::vector<uint32_t>>(4, std::vector<uint32_t>(4, SwapRB(kGreen)))));
+    EXPECT_EQ(found("FindImage", {{"image", image}}),
+              QStringLiteral("1 %1 %2").arg(target.x() + 2).arg(target.y() + 2));
+
+    ASSERT_EQ(run({{"target", "color"}, {"color", "#00FF00"}}).type(), QDBusMessage::ReplyMessage);
+    form->WMTrayNotify(QSystemTrayIcon::Trigger); // shown during the run, its panel greyed
+    ASSERT_TRUE(form->isVisible());
+    paintWindowAt(at, kGreen);
+    timer().fire();
+    timer().fire();
+    EXPECT_EQ(screen->cursor, (ScreenPoint{target.x(), target.y()}));
+    form->WMTrayNotify(QSystemTrayIcon::Trigger);
+    ASSERT_FALSE(form->isVisible());
+    timer().fire();
+    EXPECT_EQ(screen->cursor, (ScreenPoint{swatch.x(), swatch.y()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, UnplacedWindow, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "lent" : "copied"; });
+
 struct RunCase {
     const char* name;
     Args job;

@@ -4,6 +4,7 @@
 // that colour in a test client; then the same on a second output at scale 2.
 //   wayland_program <huetap>   (under dbus-run-session and with-sway.sh)
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QJsonArray>
@@ -113,6 +114,28 @@ bool callRemote(const char* method, const QVariantList& args = {}) {
     call.setArguments(args);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// What a script's FindColor answers for a colour in a scope (left, top,
+// right, bottom): "found x y", or the error.
+std::string colourFoundByScript(const QString& colour, const ScreenRect& scope) {
+    const QString path = QLatin1Char('/') + QString(kId).replace('.', '/');
+    QDBusMessage call = QDBusMessage::createMethodCall(kId, path, kId, "FindColor");
+    QDBusArgument edges;
+    edges.beginStructure();
+    edges << scope.left << scope.top << scope.right << scope.bottom;
+    edges.endStructure();
+    call.setArguments({QVariantMap{{QStringLiteral("color"), colour},
+                                   {QStringLiteral("scope"), QVariant::fromValue(edges)}}});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    const QVariantList v = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || v.size() != 3)
+        return reply.errorMessage().toStdString();
+    return QStringLiteral("%1 %2 %3")
+        .arg(v[0].toBool() ? "found" : "none")
+        .arg(v[1].toInt())
+        .arg(v[2].toInt())
+        .toStdString();
 }
 
 class ProgramOnSway : public ::testing::Test {
@@ -246,6 +269,18 @@ TEST_F(ProgramOnSway, PicksOnTheFrozenPictureClicksTheColourAndStopsOverDBus) {
         << main_->title.toStdString();
     // Longer than the longest random interval: a run still going would click.
     EXPECT_EQ(target_->waitForLine({"button 272 1"}, 6000), "");
+}
+
+// While the window shows, its swatch holds the colour a script set; sway
+// does not tell the program where the window is, yet a script's FindColor
+// passes over it: below the window's top edge only the swatch has that colour.
+TEST_F(ProgramOnSway, FindColorPassesOverTheShownWindow) {
+    ASSERT_TRUE(callRemote("SetSettings", {QVariantMap{{QStringLiteral("color"), "#B45F2A"}}}));
+    const ScreenPoint swatch = control(at::colourSwatch);
+    ASSERT_TRUE(waitFor([&] { return driver_->pixel(swatch.x, swatch.y) == colourValue(kTarget); }))
+        << "the swatch does not show the colour";
+    EXPECT_EQ(colourFoundByScript("#B45F2A", {0, main_->at.y, 1920, 1080}), "none -1 -1");
+    EXPECT_EQ(colourFoundByScript("#B45F2A", {0, 0, 1920, 1080}), "found 100 50");
 }
 
 // "Button Down" leaves the button down between clicks; Stop() over D-Bus
