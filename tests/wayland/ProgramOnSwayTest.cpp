@@ -206,9 +206,9 @@ protected:
         ASSERT_TRUE(taken) << "the window below kept the pointer";
     }
     // Random intervals (0.1 to 5 s) rather than the fixed 10 s, and the
-    // target square's colour taken on the frozen picture; the test's own
-    // clicks are read away.
-    void pickTheSquaresColour() {
+    // target square's colour taken on the frozen picture, up to the swatch
+    // showing it.
+    void takeTheSquaresColour() {
         ASSERT_NO_FATAL_FAILURE(clickRadio(at::randomInterval));
         ASSERT_NO_FATAL_FAILURE(clickAt(control(at::captureColour)));
         ASSERT_TRUE(waitFor(pictureShown)) << "no frozen picture";
@@ -221,6 +221,10 @@ protected:
         EXPECT_TRUE(waitFor([&] {
             return driver_->pixel(swatch.x, swatch.y) == colourValue(kTarget);
         })) << "the swatch does not show the colour taken";
+    }
+    // The same, and the test's own clicks read away.
+    void pickTheSquaresColour() {
+        ASSERT_NO_FATAL_FAILURE(takeTheSquaresColour());
         ASSERT_NO_FATAL_FAILURE(pointTo({5, 5}));
         while (!target_->waitForLine({"button"}, 300).empty()) {
         }
@@ -281,6 +285,16 @@ TEST_F(ProgramOnSway, FindColorPassesOverTheShownWindow) {
         << "the swatch does not show the colour";
     EXPECT_EQ(colourFoundByScript("#B45F2A", {0, main_->at.y, 1920, 1080}), "none -1 -1");
     EXPECT_EQ(colourFoundByScript("#B45F2A", {0, 0, 1920, 1080}), "found 100 50");
+}
+
+// Right after the pick-up a script sees the screen as it is now: the swatch
+// the test already sees in the colour taken (a scope of the swatch alone,
+// too small to find the window in and pass it over).
+TEST_F(ProgramOnSway, FindColorRightAfterThePickUpSeesTheScreenAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(takeTheSquaresColour());
+    const ScreenPoint swatch = control(at::colourSwatch);
+    EXPECT_EQ(colourFoundByScript("#B45F2A", {swatch.x, swatch.y, swatch.x + 1, swatch.y + 1}),
+              QStringLiteral("found %1 %2").arg(swatch.x).arg(swatch.y).toStdString());
 }
 
 // "Button Down" leaves the button down between clicks; Stop() over D-Bus

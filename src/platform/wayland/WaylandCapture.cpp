@@ -190,6 +190,10 @@ bool WaylandCapture::stillCurrent(const std::vector<const WaylandOutput*>& neede
     });
 }
 
+void WaylandCapture::distrustNewest() {
+    ahead_.clear();
+}
+
 bool WaylandCapture::refresh(const LayoutRect& screenRect) {
     connection_.pump();
     const std::vector<const WaylandOutput*> needed = touchedBy(screenRect);

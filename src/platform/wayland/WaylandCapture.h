@@ -39,6 +39,10 @@ public:
     // since, else by waiting for fresh copies. False when a copy fails or the
     // layout changed meanwhile.
     bool refresh(const LayoutRect& screenRect = {});
+    // The next refresh copies afresh rather than trusting the copies asked
+    // for at the outputs' next change: sway may not make them for the
+    // change that one of our windows hiding brings.
+    void distrustNewest();
     // The newest complete frame (valid false before the first one).
     const ScreenFrame& frame() const { return frame_; }
 

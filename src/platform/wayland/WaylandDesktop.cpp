@@ -63,6 +63,12 @@ uint32_t WaylandDesktop::pixel(int32_t x, int32_t y) {
     return DeviceGrid::colorAt(frame.outputs, x, y);
 }
 
+// The picture windows of the pick-up closing change the screen without a
+// copy asked for at its next change coming: read it afresh.
+void WaylandDesktop::ownWindowHidden() {
+    capture_.distrustNewest();
+}
+
 bool WaylandDesktop::cursorPos(ScreenPoint&) {
     return false; // no Wayland client may read the global pointer position
 }

@@ -29,6 +29,7 @@ public:
     CaptureResult captureOnScreen(int32_t left, int32_t top, int32_t width, int32_t height,
                                   ScreenPixels& pixels) override;
     uint32_t pixel(int32_t x, int32_t y) override;
+    void ownWindowHidden() override;
     bool cursorPos(ScreenPoint& p) override;
     bool setCursorPos(int32_t x, int32_t y) override;
     bool mouseEvent(uint32_t flags, int32_t x, int32_t y) override;
